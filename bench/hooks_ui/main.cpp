@@ -1,0 +1,152 @@
+// The UI thread under hook traffic: hooks_ui [events]
+//  1. With the AI hooks page shown and 50 rows listed, the cost of each arriving event on the
+//     UI thread: the store, the page's update and the turn of the event loop that lays out and
+//     paints it. Target: p99 <= 0.5 ms.
+//  2. The longest the UI thread stalls while an 8 MB inbox is replaced five times, each time with
+//     new events (as measured by a 1 ms timer's late ticks). Target: <= 16 ms.
+// Prints the figures and met/MISSED; exits 1 when a target is missed.
+#include "Brimlark/aihooks/AIHooksService.h"
+#include "Brimlark/aihooks/AIHooksView.h"
+#include "Brimlark/core/AppState.h"
+#include "platform/UserDefaults.h"
+#include "platform/linux/LinuxFileWatch.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+HookEvent workingEvent(int i) {
+    HookEvent event;
+    event.id = QUuid::createUuid();
+    event.source = HookEvent::Source::claude;
+    event.status = HookEvent::Status::working;
+    event.title = QStringLiteral("editing file %1").arg(i);
+    event.detail = QStringLiteral("src/module_%1.cpp").arg(i % 97);
+    event.timestamp = QDateTime::currentDateTimeUtc();
+    return event;
+}
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+// An inbox of about `bytes` whose events all carry `round` in their session, so each round's are new.
+QByteArray inbox(int round, qsizetype bytes) {
+    QByteArray text("[");
+    for (int i = 0; text.size() < bytes - 400; ++i) {
+        if (i > 0)
+            text.append(',');
+        text.append(R"({"source":"claude","event":"PostToolUse","tool_name":"Edit","session_id":"r)" +
+                    QByteArray::number(round) + "-" + QByteArray::number(i) +
+                    R"(","cwd":"/home/user/project","timestamp":"2026-01-05T09:00:00Z","message":")" +
+                    QByteArray(60, 'x') + R"("})");
+    }
+    text.append(']');
+    return text;
+}
+
+void spin(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 2000;
+
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    AppState appState(defaults);
+    appState.setHookRulePreset(AppState::HookRulePreset::fullFeed);
+    AIHooksService hooks(appState, dir.filePath(QStringLiteral("support")), nullptr, nullptr, nullptr,
+                         nullptr, {}, LinuxFileWatch::factory());
+
+    AIHooksView view(hooks);
+    view.resize(640, 400);
+    view.show();
+    for (int i = 0; i < 50; ++i)
+        hooks.ingest(workingEvent(i));
+    spin(100);
+
+    std::vector<double> costs;
+    std::vector<double> updates;
+    costs.reserve(size_t(count));
+    updates.reserve(size_t(count));
+    QElapsedTimer timer;
+    for (int i = 0; i < count; ++i) {
+        const HookEvent event = workingEvent(50 + i);
+        timer.start();
+        hooks.ingest(event);
+        updates.push_back(double(timer.nsecsElapsed()) / 1e6);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        costs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    const double p50 = percentile(costs, 0.5);
+    const double p99 = percentile(costs, 0.99);
+    const double worst = *std::max_element(costs.begin(), costs.end());
+    const bool eventMet = p99 <= 0.5;
+    std::printf("hooks page, 50 rows, %d events: per event median %.3f ms, p99 %.3f ms, worst %.3f ms "
+                "(target p99 <= 0.5 ms: %s)\n",
+                count, p50, p99, worst, eventMet ? "met" : "MISSED");
+    std::printf("  of which the store and the page's update: median %.3f ms, p99 %.3f ms; the rest is the "
+                "event loop's turn (layout, paint, fades)\n",
+                percentile(updates, 0.5), percentile(updates, 0.99));
+
+    // The inbox, replaced whole five times while a 1 ms timer measures how late the UI thread is.
+    view.hide();
+    hooks.startWatchingInbox();
+    spin(200);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    const qsizetype size = 8 * 1024 * 1024 - 1024;
+    std::vector<QByteArray> contents;
+    for (int round = 0; round < 5; ++round)
+        contents.push_back(inbox(round, size));
+    ticks.start();
+    const QString path = hooks.inboxPath();
+    for (int round = 0; round < 5; ++round) {
+        const QString staged = path + QStringLiteral(".next");
+        QFile file(staged);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(contents[size_t(round)]) != contents[size_t(round)].size())
+            return 2;
+        file.close();
+        last = clock.nsecsElapsed();
+        if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()) != 0)
+            return 2;
+        spin(800);
+    }
+    ticks.stop();
+    const double stall = double(longest) / 1e6 - 1.0;
+    const bool stallMet = stall <= 16.0;
+    std::printf("inbox of %.1f MB replaced 5 times: %lld events listed, longest UI-thread stall %.2f ms "
+                "(target <= 16 ms: %s)\n",
+                double(size) / 1048576.0, static_cast<long long>(hooks.events().size()), stall,
+                stallMet ? "met" : "MISSED");
+    return eventMet && stallMet ? 0 : 1;
+}
