@@ -435,12 +435,11 @@ QWidget* AppCoordinator::openSettings() {
     QWidget* window = m_settingsWindow ? m_settingsWindow.data() : makeSettingsWindow();
     window->setObjectName(settingsWindowIdentifier);
     window->setWindowTitle(QString());
-    // The open panel is raised whenever it opens or is clicked; the settings stay over it.
-    NotchPanel* panel = m_notchWindowManager ? m_notchWindowManager->panel() : nullptr;
-    if (panel && m_platform.desktopWindows) {
-        window->winId();
-        m_platform.desktopWindows->keepAbove(window->windowHandle(), panel->windowHandle());
-    }
+    // The settings are an ordinary window, under the panel, which stays above every window: the
+    // open panel would hide their top, and the user has moved on to them.
+    const InteractionEngine::Mode mode = m_interactionEngine->mode();
+    if (mode.kind() == InteractionEngine::Mode::Kind::basic || mode.isAdvanced())
+        m_interactionEngine->close();
     window->show();
     window->raise();
     window->activateWindow();
@@ -470,13 +469,6 @@ QWidget* AppCoordinator::makeSettingsWindow() {
     context.shortcutRegistry = KeyboardShortcuts::registry();
     layout->addWidget(new SettingsScene(m_services, std::move(context), SettingsTab::general, window));
     window->clipToCardWithoutCompositor(m_platform.desktopWindows, SettingsScene::cardOutline());
-    // The glow is raised over the panel whenever the panel comes forward; the settings, which
-    // stay over the panel, stay over its glow too ("test glow now" draws it under them).
-    if (NotchHaloWindow* glow = m_notchWindowManager ? m_notchWindowManager->haloWindow() : nullptr)
-        connect(glow, &NotchHaloWindow::raised, window, [window] {
-            if (window->isVisible())
-                window->raise();
-        });
     if (const auto screen = m_platform.screens->mainScreen())
         window->move(screen->frame.center() - window->rect().center());
     offerAppKeys(window);

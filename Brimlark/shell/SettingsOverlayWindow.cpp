@@ -50,8 +50,7 @@ std::optional<QRect> screenFor(const QRect& wanted, const QList<QRect>& screens,
 } // namespace
 
 SettingsOverlayWindow::SettingsOverlayWindow(const QRect& contentRect)
-    : QWidget(nullptr,
-              Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint) {
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(QString());
     resize(contentRect.size());

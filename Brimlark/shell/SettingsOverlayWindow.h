@@ -12,10 +12,11 @@
 class DesktopWindows;
 class Screens;
 
-// The settings window: no title bar, clear around its card, above ordinary windows, on every
-// workspace, and moved by dragging its background. Escape puts it away as its close button does
-// (hidden, not closed), unless a view in it took the key. It still takes the keyboard focus, which a
-// window without a title bar would otherwise not be offered. A drag moves it by the pointer's
+// The settings window: no title bar, clear around its card, and moved by dragging its background.
+// Otherwise an ordinary window: on the workspace it was opened on, and stacked among the user's
+// windows, so that the desktop's dialogs and other windows can come in front of it. Escape puts it away as
+// its close button does (hidden, not closed), unless a view in it took the key. It still takes the keyboard
+// focus, which a window without a title bar would otherwise not be offered. A drag moves it by the pointer's
 // distance and keeps it whole on the screen under the pointer; each showing brings it back onto a
 // screen when the screens changed under it.
 class SettingsOverlayWindow : public QWidget {

@@ -12,6 +12,7 @@
 #include "Brimlark/surface/HaloController.h"
 #include "KeyboardShortcuts/KeyboardShortcuts.h"
 #include "KeyboardShortcuts/NameRegistry.h"
+#include "platform/fake/FakeDesktopWindows.h"
 #include "platform/fake/FakeKeyboardLayout.h"
 #include "platform/fake/FakeLoopbackListener.h"
 #include "platform/linux/apps/LinuxProcessLauncher.h"
@@ -365,6 +366,41 @@ private slots:
         first->hide();
         QCOMPARE(c->openSettings(), first);
         QVERIFY(first->isVisible());
+    }
+
+    // The settings and the onboarding are ordinary windows: nothing keeps them above the user's
+    // windows or on every workspace, so the desktop's dialogs can come in front of them. The open
+    // panel, which stays above every window, gives way to the settings it would cover.
+    void settingsAndOnboardingAreOrdinaryWindows_data() {
+        QTest::addColumn<InteractionEngine::Mode>("mode");
+        QTest::addColumn<InteractionEngine::Mode>("after");
+        QTest::newRow("closed") << InteractionEngine::Mode::hidden() << InteractionEngine::Mode::hidden();
+        QTest::newRow("basic") << InteractionEngine::Mode::basic() << InteractionEngine::Mode::hidden();
+        QTest::newRow("advanced") << InteractionEngine::Mode::advanced(2)
+                                  << InteractionEngine::Mode::hidden();
+    }
+    void settingsAndOnboardingAreOrdinaryWindows() {
+        QFETCH(InteractionEngine::Mode, mode);
+        QFETCH(InteractionEngine::Mode, after);
+        FakeDesktopWindows desktop;
+        AppCoordinator::Platform platform = f->platform();
+        platform.desktopWindows = &desktop;
+        c = std::make_unique<AppCoordinator>(f->services(), platform);
+        c->start();
+        c->interactionEngine().setLastOpenTrigger(InteractionEngine::InteractionTrigger::click);
+        c->interactionEngine().setMode(mode);
+        QWidget* settings = c->openSettings();
+        QCOMPARE(c->interactionEngine().mode(), after);
+        c->showOnboarding();
+        for (QWidget* window : {settings, c->onboardingWindow()}) {
+            QVERIFY(window->isVisible());
+            QCOMPARE(window->windowType(), Qt::Window);
+            QVERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            QVERIFY(!desktop.accessories.contains(window->windowHandle()));
+            QVERIFY(!desktop.keptAbove.contains(window->windowHandle()));
+        }
+        c->stop();
+        c.reset();
     }
 
     // Escape puts the window away as its close button does: the same window comes back.

@@ -174,29 +174,33 @@ private slots:
         QTRY_COMPARE(m_typing->text(), QStringLiteral("asd"));
     }
 
-    // At 1920 × 1080 the open advanced panel and the centred settings window overlap.
-    void theSettingsStayAboveTheOpenPanel() {
+    // At 1920 × 1080 the open advanced panel and the centred settings window overlap: the panel,
+    // above every window, gives way. The settings are an ordinary window: on this workspace only,
+    // not above others, and a window of the user's comes in front of them.
+    void theSettingsAreAnOrdinaryWindow() {
         engine().setLastOpenTrigger(InteractionEngine::InteractionTrigger::click);
         engine().setMode(Mode::advanced(0));
         QWidget* settings = m_coordinator->openSettings();
+        QCOMPARE(engine().mode(), Mode::hidden());
         QVERIFY(QTest::qWaitForWindowExposed(settings, X11Desktop::timeoutMs));
         const auto settingsId = static_cast<quint32>(settings->winId());
         QTRY_VERIFY_WITH_TIMEOUT(m_x->property(m_x->root(), "_NET_CLIENT_LIST_STACKING").contains(settingsId),
                                  X11Desktop::timeoutMs);
-        // A page change raises the panel, and so does the window manager on a click into it.
-        engine().setMode(Mode::advanced(1));
-        QTest::qWait(400);
-        QTRY_VERIFY_WITH_TIMEOUT(m_x->placed(panel()), X11Desktop::timeoutMs);
-        m_x->click(panel()->geometry().topLeft() + QPoint(60, 8));
-        // The window manager raises the panel first; the settings come back over it after. On a
-        // busy machine that takes longer than a fixed pause, so the stacking is waited for.
-        const auto settingsAbovePanel = [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_x->property(settingsId, "_NET_WM_DESKTOP").isEmpty(),
+                                 X11Desktop::timeoutMs);
+        QCOMPARE(m_x->property(settingsId, "_NET_WM_DESKTOP").value(0), 0u);
+        const QVector<quint32> states = m_x->property(settingsId, "_NET_WM_STATE");
+        for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY"})
+            QVERIFY2(!states.contains(m_x->atom(state)), state);
+        QVERIFY(m_x->property(settingsId, "WM_TRANSIENT_FOR").isEmpty());
+        // The user's window, clicked, comes in front of the settings.
+        m_x->click(QPoint(350, 420));
+        const auto typingAboveSettings = [&] {
             const QVector<quint32> stacking = m_x->property(m_x->root(), "_NET_CLIENT_LIST_STACKING");
-            return stacking.indexOf(panelId()) >= 0 &&
-                   stacking.indexOf(settingsId) > stacking.indexOf(panelId());
+            return stacking.indexOf(settingsId) >= 0 &&
+                   stacking.indexOf(typingId()) > stacking.indexOf(settingsId);
         };
-        QTest::qWait(400);
-        QTRY_VERIFY_WITH_TIMEOUT(settingsAbovePanel(), X11Desktop::timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(typingAboveSettings(), X11Desktop::timeoutMs);
         settings->hide();
     }
 
@@ -454,14 +458,18 @@ private slots:
         }
     }
 
-    // "test glow now" from a settings window moved up over the notch: the glow comes and is
-    // raised with the panel, and the settings stay over it.
-    void theGlowStaysUnderTheSettings() {
+    // "test glow now" from the settings: the glow comes over the panel, and the settings stay where
+    // the user left them in the stacking, under the user's own window.
+    void aGlowLeavesTheSettingsInTheirPlace() {
         QWidget* settings = m_coordinator->openSettings();
         QVERIFY(QTest::qWaitForWindowExposed(settings, X11Desktop::timeoutMs));
-        const QRect notch = panel()->geometry();
-        settings->move(notch.left() - 200, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_x->placed(settings), X11Desktop::timeoutMs);
+        const auto settingsId = static_cast<quint32>(settings->winId());
+        m_x->click(QPoint(350, 420));
+        const auto stackedOver = [&](quint32 upper, quint32 lower) {
+            const QVector<quint32> stacking = m_x->property(m_x->root(), "_NET_CLIENT_LIST_STACKING");
+            return stacking.indexOf(lower) >= 0 && stacking.indexOf(upper) > stacking.indexOf(lower);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(stackedOver(typingId(), settingsId), X11Desktop::timeoutMs);
         m_fixture->appState.setHaloMode(HaloMode::persistent);
         HookEvent asking;
         asking.id = QUuid::createUuid();
@@ -473,34 +481,10 @@ private slots:
         QVERIFY(glow);
         QTRY_VERIFY(glow->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(glow, X11Desktop::timeoutMs));
-        QTRY_COMPARE(panel()->geometry().size(), QSize(356, 102));
-        QTest::qWait(700);
-        const auto settingsId = static_cast<quint32>(settings->winId());
         const auto glowId = static_cast<quint32>(glow->winId());
-        const auto above = [&] {
-            const QVector<quint32> stacking = m_x->property(m_x->root(), "_NET_CLIENT_LIST_STACKING");
-            return stacking.indexOf(glowId) >= 0 && stacking.indexOf(settingsId) > stacking.indexOf(glowId);
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(above(), X11Desktop::timeoutMs);
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        const QRect frame = panel()->geometry();
-        brimlark::test::saveScreenshot(shot.copy(frame.adjusted(-260, 0, 30, 24)),
-                                       QStringLiteral("glow-under-settings"));
-        // Where the glow's left line would run, the settings' dark card shows.
-        const QColor line = shot.pixelColor(frame.left() - 2, frame.center().y());
-        QVERIFY2(!(line.blue() > 120 && line.green() > 100 && line.red() < 80), qPrintable(line.name()));
-        // The panel opens (it comes forward; the glow goes) and closes; a second test glow is
-        // raised again: the settings stay on top.
-        engine().setLastOpenTrigger(InteractionEngine::InteractionTrigger::click);
-        engine().setMode(Mode::basic());
-        QTRY_VERIFY(!glow->isVisible());
-        engine().close();
-        QTest::qWait(500);
-        asking.id = QUuid::createUuid();
-        m_fixture->aiHooks.ingest(asking);
-        QTRY_VERIFY(glow->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(stackedOver(glowId, panelId()), X11Desktop::timeoutMs);
         QTest::qWait(700);
-        QTRY_VERIFY_WITH_TIMEOUT(above(), X11Desktop::timeoutMs);
+        QVERIFY(stackedOver(typingId(), settingsId));
         settings->hide();
     }
 
@@ -522,8 +506,7 @@ private slots:
                     m_x->property(m_x->root(), "_NET_CLIENT_LIST_STACKING").contains(dialogId),
                     X11Desktop::timeoutMs);
                 const QVector<quint32> stacking = m_x->property(m_x->root(), "_NET_CLIENT_LIST_STACKING");
-                above = stacking.indexOf(dialogId) > stacking.indexOf(settingsId) &&
-                        stacking.indexOf(dialogId) > stacking.indexOf(panelId());
+                above = stacking.indexOf(dialogId) > stacking.indexOf(settingsId);
                 // The panel's hover keeps working while the picker is open.
                 m_x->movePointer(notchCentre());
                 hoverOpened = QTest::qWaitFor([&] { return engine().mode() == Mode::basic(); }, 3000);
