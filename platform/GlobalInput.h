@@ -30,12 +30,17 @@ public:
     virtual void stop() = 0;
     // The pointer's current location in global logical pixels.
     virtual QPoint pointerPosition() const = 0;
+    // False where the pointer is seen only while it is over the program's own kind of windows
+    // (XWayland sees nothing over native Wayland windows): there a position read elsewhere is the
+    // last one seen, and a press elsewhere is reported only as the desktop's focus moving.
+    virtual bool seesWholeDesktop() const { return true; }
 
 signals:
     // The pointer moved (anywhere on the desktop).
     void pointerMoved(const QPoint& position);
-    // A mouse button went down outside the program's own windows, or the program lost the
-    // focus to another application (then `button` is Qt::NoButton and `position` the pointer's).
+    // A mouse button went down outside the program's own windows, or the program or the desktop's
+    // active window lost the focus to another application (then `button` is Qt::NoButton and
+    // `position` the pointer's, which may be stale where seesWholeDesktop() is false).
     void mouseDownOutside(Qt::MouseButton button, const QPoint& position);
     // A scroll addressed to another application.
     void scrolled(const ScrollSample& sample);

@@ -17,11 +17,15 @@ struct ScreenDescription {
     // Widths of the usable strips left and right of the notch; 0 when absent.
     double auxiliaryTopLeftWidth = 0;
     double auxiliaryTopRightWidth = 0;
+    // Height of the strip along the top edge that the desktop keeps for its own bar or panel (the
+    // work area starts below it); 0 where nothing is reserved at the top. Reservations along the
+    // other edges are not described: nothing here hangs from them.
+    int topReserved = 0;
 
     bool operator==(const ScreenDescription& other) const {
         return name == other.name && frame == other.frame && topSafeAreaInset == other.topSafeAreaInset &&
                auxiliaryTopLeftWidth == other.auxiliaryTopLeftWidth &&
-               auxiliaryTopRightWidth == other.auxiliaryTopRightWidth;
+               auxiliaryTopRightWidth == other.auxiliaryTopRightWidth && topReserved == other.topReserved;
     }
     bool operator!=(const ScreenDescription& other) const { return !(*this == other); }
 };
@@ -41,6 +45,7 @@ public:
     virtual std::optional<ScreenDescription> deepestScreen() const = 0;
 
 signals:
-    // A screen was added, removed or changed its geometry or role.
+    // A screen was added, removed or changed its geometry, role or the strip the desktop reserves
+    // at its top.
     void screensChanged();
 };

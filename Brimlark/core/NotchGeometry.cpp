@@ -47,7 +47,23 @@ QRectF notchPanelFrame(const ScreenDescription& screen, const QSizeF& size) {
     const double notchMidX = frame.left() + (frame.width() - notchWidth) / 2.0 + notchWidth / 2.0;
     const double x =
         std::max(frame.left(), std::min(frame.right() - size.width(), notchMidX - size.width() / 2.0));
-    return QRectF(QPointF(x, frame.top()), size);
+    return QRectF(QPointF(x, notchCeiling(screen)), size);
+}
+
+double notchCeiling(const ScreenDescription& screen) {
+    const int reserved = screen.topReserved;
+    if (reserved <= 0 || reserved >= screen.frame.height())
+        return screen.frame.top();
+    return screen.frame.top() + reserved;
+}
+
+QRectF belowReservedTop(const QRectF& region, const ScreenDescription& screen) {
+    const double ceiling = notchCeiling(screen);
+    if (ceiling <= screen.frame.top() || region.top() >= ceiling)
+        return region;
+    QRectF cut = region;
+    cut.setTop(std::min(ceiling, region.bottom()));
+    return cut;
 }
 
 QRectF notchHoverRegion(const QRectF& notchFrame) {

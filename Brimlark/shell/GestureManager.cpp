@@ -72,7 +72,8 @@ bool GestureManager::isInNotchZone(const QPoint& position) const {
         }
     }
     const ScreenDescription screen = notchScreen(m_screens, under);
-    const QRectF zone = notchPanelFrame(screen, notchSize(screen)).adjusted(-28, -18, 28, 18);
+    const QRectF zone =
+        belowReservedTop(notchPanelFrame(screen, notchSize(screen)).adjusted(-28, -18, 28, 18), screen);
     return zone.contains(QPointF(position));
 }
 

@@ -31,9 +31,15 @@ NotchHaloWindow::NotchHaloWindow(NotchHalo* halo, DesktopWindows* desktopWindows
 }
 
 void NotchHaloWindow::followFrame(const QRect& panelFrame) {
-    const QRect frame = NotchHalo::frameAround(panelFrame);
+    const QRect whole = NotchHalo::frameAround(panelFrame);
+    QRect frame = whole;
+    if (frame.top() < m_ceiling && m_ceiling <= frame.bottom())
+        frame.setTop(m_ceiling);
+    m_haloRect = QRect(whole.topLeft() - frame.topLeft(), whole.size());
     if (frame != geometry())
         setGeometry(frame);
+    if (m_halo->geometry() != m_haloRect)
+        m_halo->setGeometry(m_haloRect);
 }
 
 void NotchHaloWindow::followOpacity(qreal opacity) {
@@ -69,12 +75,11 @@ void NotchHaloWindow::raiseOverPanel() {
     if (!isVisible())
         return;
     raise();
-    emit raised();
 }
 
 void NotchHaloWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_halo->setGeometry(rect());
+    m_halo->setGeometry(m_haloRect.isNull() ? rect() : m_haloRect);
     updateShape();
 }
 
@@ -85,7 +90,8 @@ void NotchHaloWindow::updateShape() {
     if (!m_desktopWindows || !windowHandle() || (!isVisible() && !m_halo->active()))
         return;
     // Only what the window shows is cut: it takes no pointer input anywhere, and keeps taking none.
-    m_desktopWindows->setShape(windowHandle(), blends ? QRegion() : m_halo->linePixels(),
+    m_desktopWindows->setShape(windowHandle(),
+                               blends ? QRegion() : m_halo->linePixels().translated(m_halo->pos()),
                                DesktopWindows::ShapeParts::drawingOnly);
     // A window manager may rebuild its frame's shapes from a new drawing shape: the pointer is let
     // through again after it.

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <limits>
+
 class DesktopWindows;
 class NotchHalo;
 
@@ -19,17 +21,15 @@ public:
 
     // Follows the panel: its frame, its opacity, whether it is on screen.
     void followFrame(const QRect& panelFrame);
+    // Nothing of the glow shows above `y` (the desktop's bar above the panel): the window stops
+    // there and the line is drawn where it would be anyway. Applied at the next frame followed.
+    void setCeiling(int y) { m_ceiling = y; }
     void followOpacity(qreal opacity);
     void followShown(bool shown);
     // Lays the line out again: the panel moved to a screen with or without a physical notch.
     void relayout();
     // Raises the window over the panel, when it is on screen.
     void raiseOverPanel();
-
-signals:
-    // The window was raised over the panel: the program's own windows that stay over the panel
-    // (the settings) are raised again after it.
-    void raised();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -41,4 +41,7 @@ private:
     NotchHalo* m_halo;
     QPointer<DesktopWindows> m_desktopWindows;
     bool m_panelShown = false;
+    int m_ceiling = std::numeric_limits<int>::min();
+    // Where the glow's whole frame lies, in the window's coordinates (above it when cut).
+    QRect m_haloRect;
 };

@@ -117,6 +117,10 @@ bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {
         }
     if (watched == windowHandle() && event->type() == QEvent::MouseButtonRelease)
         emit released();
+    if (watched == windowHandle() && event->type() == QEvent::Enter)
+        emit pointerEntered();
+    if (watched == windowHandle() && event->type() == QEvent::Leave)
+        emit pointerLeft();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -41,6 +41,9 @@ signals:
     void firstFrameDrawn();
     // Escape was pressed in the panel and no view in it took the key.
     void escapePressed();
+    // The pointer came into the panel's window, or went out of it (also into a window over it).
+    void pointerEntered();
+    void pointerLeft();
 
 public:
     // True when a press on `widget` is a press into text: it or a view it belongs to edits text.

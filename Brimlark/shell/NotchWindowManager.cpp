@@ -15,6 +15,7 @@
 #include "platform/DesktopWindows.h"
 #include "platform/GlobalInput.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -22,6 +23,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -45,7 +47,11 @@ NotchWindowManager::NotchWindowManager(const PanelServices& services, NotchRootV
                                        Screens& screens, GlobalInput& globalInput,
                                        DesktopWindows* desktopWindows, QObject* parent)
     : QObject(parent), m_services(services), m_inputs(std::move(inputs)), m_screens(screens),
-      m_globalInput(globalInput), m_desktopWindows(desktopWindows), m_engine(*m_inputs.interactionEngine) {}
+      m_globalInput(globalInput), m_desktopWindows(desktopWindows), m_engine(*m_inputs.interactionEngine) {
+    m_leaveClose.setSingleShot(true);
+    m_leaveClose.setInterval(leaveCloseDelayMs);
+    connect(&m_leaveClose, &QTimer::timeout, this, &NotchWindowManager::closeAfterLeaving);
+}
 
 NotchWindowManager::~NotchWindowManager() {
     teardown();
@@ -66,7 +72,7 @@ QSizeF NotchWindowManager::panelSize(const InteractionEngine::Mode& mode, bool h
 }
 
 QRectF NotchWindowManager::closedHoverRegion(const ScreenDescription& screen) {
-    return notchHoverRegion(notchPanelFrame(screen, notchSize(screen)));
+    return belowReservedTop(notchHoverRegion(notchPanelFrame(screen, notchSize(screen))), screen);
 }
 
 bool NotchWindowManager::hasCompactStatus() const {
@@ -132,6 +138,8 @@ void NotchWindowManager::setup() {
     });
     connect(m_panel, &NotchPanel::resized, this, &NotchWindowManager::updateShape);
     connect(m_panel, &NotchPanel::escapePressed, this, &NotchWindowManager::closeFromKeyboard);
+    connect(m_panel, &NotchPanel::pointerLeft, this, &NotchWindowManager::handlePanelLeft);
+    connect(m_panel, &NotchPanel::pointerEntered, &m_leaveClose, &QTimer::stop);
     if (m_desktopWindows) {
         m_desktopWindows->makeAccessory(m_panel->windowHandle());
         m_cancellables.append(connect(m_desktopWindows, &DesktopWindows::compositorRunningChanged, this,
@@ -230,6 +238,7 @@ void NotchWindowManager::teardown() {
         m_globalInput.stop();
     m_monitors.clear();
     stopAnimations();
+    m_leaveClose.stop();
     if (m_haloWindow) {
         m_haloWindow->hide();
         m_haloWindow->deleteLater();
@@ -271,6 +280,12 @@ void NotchWindowManager::applyMode(const InteractionEngine::Mode& mode, bool ani
         return;
     }
     const ScreenDescription& screen = *m_currentScreen;
+    if (m_haloWindow) {
+        // Under the desktop's bar only: at a free top edge the glow runs on past it as before.
+        const double ceiling = notchCeiling(screen);
+        m_haloWindow->setCeiling(ceiling > screen.frame.top() ? static_cast<int>(std::lround(ceiling))
+                                                              : std::numeric_limits<int>::min());
+    }
     const QSizeF size = panelSize(mode, hasCompactStatus(), notchSize(screen));
     const QRect target = toPixels(notchPanelFrame(screen, size));
     const double targetAlpha = restingAlpha();
@@ -474,8 +489,10 @@ void NotchWindowManager::updateHoverRegion(const QPoint& position, const ScreenD
         return;
     }
     const InteractionEngine::Mode mode = m_engine.mode();
-    const QRectF region = m_panel && isOpen(mode) ? QRectF(m_panel->geometry()).adjusted(-10, -10, 10, 10)
-                                                  : closedHoverRegion(screen);
+    const QRectF region =
+        m_panel && isOpen(mode)
+            ? belowReservedTop(QRectF(m_panel->geometry()).adjusted(-10, -10, 10, 10), screen)
+            : closedHoverRegion(screen);
     const bool inside = region.contains(QPointF(position));
     if (inside == m_hoverRegionActive)
         return;
@@ -489,8 +506,13 @@ void NotchWindowManager::updateHoverRegion(const QPoint& position, const ScreenD
 void NotchWindowManager::handleMouseDown(Qt::MouseButton button, const QPoint& position) {
     if (!m_panel)
         return;
-    const QRectF region = QRectF(m_panel->geometry()).adjusted(-4, -4, 4, 4);
-    const bool inside = region.contains(QPointF(position));
+    QRectF region = QRectF(m_panel->geometry()).adjusted(-4, -4, 4, 4);
+    if (m_currentScreen)
+        region = belowReservedTop(region, *m_currentScreen); // a click on the desktop's bar is outside
+    // A focus change where the pointer is not wholly seen carries the last position seen over one
+    // of the program's windows, often the panel itself: the click it stands for was elsewhere.
+    const bool staleFocusChange = button == Qt::NoButton && !m_globalInput.seesWholeDesktop();
+    const bool inside = !staleFocusChange && region.contains(QPointF(position));
     // A press in the margin around the panel went to the window under it: a right click there is
     // that window's (the desktop's menu), and opening the settings beside it would leave two
     // things answering one click. Only a right click on the panel itself opens them
@@ -502,11 +524,33 @@ void NotchWindowManager::handleMouseDown(Qt::MouseButton button, const QPoint& p
     if (button == Qt::NoButton && m_sinceKeyboardOpening.isValid() &&
         m_sinceKeyboardOpening.elapsed() < openingFocusGraceMs)
         return;
+    closeAsOutside();
+}
+
+void NotchWindowManager::closeAsOutside() {
     if (isOpen(m_engine.mode())) {
         m_engine.setLastOpenTrigger(std::nullopt);
         m_engine.setSuppressHoverActivationUntilExit(false);
         m_engine.setMode(InteractionEngine::Mode::hidden());
     }
+}
+
+void NotchWindowManager::handlePanelLeft() {
+    // Where the pointer is seen everywhere, leaving is the hover region's business, and leaving
+    // alone never closes the panel.
+    if (m_globalInput.seesWholeDesktop() || !isOpen(m_engine.mode()))
+        return;
+    m_leaveClose.start();
+}
+
+void NotchWindowManager::closeAfterLeaving() {
+    if (!m_panel || m_engine.lastOpenTrigger() != InteractionEngine::InteractionTrigger::hover)
+        return;
+    // A menu of the panel's own took the pointer; a panel the user clicked into to type stays
+    // until a click elsewhere or Escape.
+    if (QApplication::activePopupWidget() || panelHasFocus())
+        return;
+    closeAsOutside();
 }
 
 void NotchWindowManager::closeFromKeyboard() {

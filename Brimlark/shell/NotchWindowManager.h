@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QTimer>
 
 #include <optional>
 
@@ -62,6 +63,9 @@ public:
     bool hoverRegionActive() const { return m_hoverRegionActive; }
     // The frame the panel is moving to (or sits at).
     QRect targetFrame() const { return m_targetFrame; }
+    // How long the pointer may be out of a hover-opened panel before it closes, where the
+    // desktop's pointer is not wholly seen.
+    static constexpr int leaveCloseDelayMs = 250;
     // The panel is being opened from a menu: the focus moves of the menu closing are not a click
     // outside for a short while.
     void expectMenuFocusChange() { m_sinceKeyboardOpening.start(); }
@@ -85,6 +89,13 @@ private:
     void handleScreenChange();
     // Escape in the open panel closes it; the keyboard goes back to where it was.
     void closeFromKeyboard();
+    // Where the desktop's pointer is not wholly seen (XWayland), the pointer leaving a panel a
+    // hover opened is the only sign that the user moved on: the panel closes after a short
+    // while unless the pointer comes back, a menu of its own is open or it holds the keyboard.
+    void handlePanelLeft();
+    void closeAfterLeaving();
+    // Closes the open panel as a click outside does.
+    void closeAsOutside();
     std::optional<ScreenDescription> screenContaining(const QPoint& position) const;
     std::optional<ScreenDescription> resolveCurrentScreen() const;
     void stopAnimations();
@@ -148,6 +159,7 @@ private:
     // time (the chevrons, the dots) is the panel's own and leaves the keyboard where it is.
     bool m_clickInProgress = false;
     bool m_modeChangedByClick = false;
+    QTimer m_leaveClose;
     QPointer<QParallelAnimationGroup> m_frameAnimation;
     QPointer<QPropertyAnimation> m_fadeAnimation;
 };

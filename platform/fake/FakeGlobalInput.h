@@ -14,6 +14,7 @@ public:
     }
     void stop() override { started = false; }
     QPoint pointerPosition() const override { return pointer; }
+    bool seesWholeDesktop() const override { return wholeDesktop; }
 
     // Moves the pointer and reports the move.
     void movePointer(const QPoint& position) {
@@ -22,6 +23,8 @@ public:
     }
 
     bool startSucceeds = true;
+    // False plays XWayland: the pointer is seen over X11 windows only.
+    bool wholeDesktop = true;
     bool started = false;
     QPoint pointer;
 };

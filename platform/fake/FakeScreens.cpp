@@ -23,9 +23,10 @@ ScreenDescription FakeScreens::notchedLaptop(const QString& name) {
     return screen;
 }
 
-ScreenDescription FakeScreens::plain(const QString& name, const QRect& frame) {
+ScreenDescription FakeScreens::plain(const QString& name, const QRect& frame, int topReserved) {
     ScreenDescription screen;
     screen.name = name;
     screen.frame = frame;
+    screen.topReserved = topReserved;
     return screen;
 }

@@ -17,8 +17,8 @@ public:
 
     // A 1512 × 982 laptop screen with a 185 × 32 notch (auxiliary areas of 663.5 on each side).
     static ScreenDescription notchedLaptop(const QString& name = QStringLiteral("Built-in"));
-    // A plain screen without a notch.
-    static ScreenDescription plain(const QString& name, const QRect& frame);
+    // A plain screen without a notch; `topReserved` is the strip a desktop bar keeps at its top.
+    static ScreenDescription plain(const QString& name, const QRect& frame, int topReserved = 0);
 
 private:
     std::optional<ScreenDescription> pick(int index) const;

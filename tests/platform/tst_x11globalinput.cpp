@@ -295,6 +295,46 @@ private slots:
         QCOMPARE(outside.count(), 2);
         QCOMPARE(outside.at(1).at(0).value<Qt::MouseButton>(), Qt::LeftButton);
     }
+
+    // Under XWayland a click into a native window moves the desktop's active window, and nothing
+    // else of it reaches X11: that move counts as a click elsewhere, once, unless the window is the
+    // program's own; on plain X11 it does not count.
+    void activeWindowChangesCountUnderXWayland() {
+        auto window = ourWindow(QRect(400, 500, 300, 200));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const auto setActive = [&](quint32 id) {
+            xcb_change_property(m_x->connection(), XCB_PROP_MODE_REPLACE, m_x->root(),
+                                m_x->atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1, &id);
+            xcb_flush(m_x->connection());
+            // Past the time a press outside swallows the change that follows it.
+            QTest::qWait(1600);
+        };
+        const auto cleanUp = qScopeGuard([&] { setActive(0); });
+        QSignalSpy outside(m_input.get(), &GlobalInput::mouseDownOutside);
+        const quint32 other = xcb_generate_id(m_x->connection());
+        xcb_create_window(m_x->connection(), XCB_COPY_FROM_PARENT, other, m_x->root(), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const auto destroy = qScopeGuard([&] {
+            xcb_destroy_window(m_x->connection(), other);
+            xcb_flush(m_x->connection());
+        });
+
+        QVERIFY(m_input->seesWholeDesktop());
+        setActive(other);
+        QCOMPARE(outside.count(), 0);
+
+        m_input->setReportsDeactivation(true);
+        QVERIFY(!m_input->seesWholeDesktop());
+        setActive(quint32(window->winId()));
+        QCOMPARE(outside.count(), 0);
+        setActive(other);
+        QCOMPARE(outside.count(), 1);
+        QCOMPARE(outside.at(0).at(0).value<Qt::MouseButton>(), Qt::NoButton);
+        setActive(other); // rewritten, unchanged
+        setActive(0);     // a native window: no X11 window is active
+        QCOMPARE(outside.count(), 2);
+        m_input->setReportsDeactivation(false);
+    }
 };
 
 BRIMLARK_TEST_MAIN(TestX11GlobalInput)

@@ -346,6 +346,59 @@ private slots:
         QCOMPARE(settingsOpened, 0);
     }
 
+    // Where the desktop's pointer is seen only over X11 windows (XWayland), a panel a hover opened
+    // closes when the pointer leaves it, unless it comes back at once, and when the desktop's focus
+    // moves, whatever stale place the pointer was last seen at; on X11 neither closes it alone.
+    void waylandClosesAHoverPanelOnLeavingAndFocusChanges_data() {
+        QTest::addColumn<bool>("wholeDesktop");
+        QTest::addColumn<InteractionEngine::InteractionTrigger>("trigger");
+        // "leave", "leave and back", "focus moves" (with the pointer last seen on the panel),
+        // "leave while typing" (the panel holds the keyboard).
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("closes");
+        using Trigger = InteractionEngine::InteractionTrigger;
+        QTest::newRow("XWayland, hover, leave") << false << Trigger::hover << "leave" << true;
+        QTest::newRow("XWayland, hover, leave and back")
+            << false << Trigger::hover << "leave and back" << false;
+        QTest::newRow("XWayland, hover, focus moves") << false << Trigger::hover << "focus moves" << true;
+        QTest::newRow("XWayland, click, focus moves") << false << Trigger::click << "focus moves" << true;
+        QTest::newRow("XWayland, click, leave") << false << Trigger::click << "leave" << false;
+        QTest::newRow("XWayland, hover, leave while typing")
+            << false << Trigger::hover << "leave while typing" << false;
+        QTest::newRow("X11, hover, leave") << true << Trigger::hover << "leave" << false;
+        QTest::newRow("X11, hover, focus moves with the pointer on the panel")
+            << true << Trigger::hover << "focus moves" << false;
+    }
+    void waylandClosesAHoverPanelOnLeavingAndFocusChanges() {
+        QFETCH(bool, wholeDesktop);
+        QFETCH(InteractionEngine::InteractionTrigger, trigger);
+        QFETCH(QString, what);
+        QFETCH(bool, closes);
+        desktop = std::make_unique<FakeDesktopWindows>();
+        build();
+        f->globalInput.wholeDesktop = wholeDesktop;
+        engine->setLastOpenTrigger(trigger);
+        engine->setMode(Mode::basic());
+        QCoreApplication::processEvents();
+        QWindow* window = manager->panel()->windowHandle();
+        const QPoint onThePanel = manager->panel()->geometry().center();
+        if (what == QLatin1String("leave while typing"))
+            desktop->focused = desktop->idOf(window);
+        if (what == QLatin1String("focus moves")) {
+            clickOutside(Qt::NoButton, onThePanel);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(window, &leave);
+            if (what == QLatin1String("leave and back")) {
+                QTest::qWait(NotchWindowManager::leaveCloseDelayMs / 2);
+                QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(onThePanel));
+                QCoreApplication::sendEvent(window, &enter);
+            }
+            QTest::qWait(NotchWindowManager::leaveCloseDelayMs * 2);
+        }
+        QCOMPARE(engine->mode(), closes ? Mode::hidden() : Mode::basic());
+    }
+
     // Escape that no view of the panel takes (a text field passes it on) closes an open panel,
     // however it opened, and leaves a closed one alone.
     void escapeClosesTheOpenPanel_data() {

@@ -5,8 +5,10 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QSocketNotifier>
+#include <QWindow>
 
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -22,6 +24,15 @@ template <typename T> struct FreeDeleter {
     void operator()(T* p) const { std::free(p); }
 };
 template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter<T>>;
+
+bool isOwnWindowId(quint32 id) {
+    const auto windows = QGuiApplication::allWindows();
+    for (const QWindow* window : windows) {
+        if (window->handle() && window->winId() == id)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -70,6 +81,8 @@ X11GlobalInput::X11GlobalInput(xcb_connection_t* connection, quint32 root, quint
     connect(&m_deactivation, &DeactivationWatcher::deactivated, this, [this] {
         if (m_sinceLastPress.isValid() && m_sinceLastPress.elapsed() < pressSwallowsDeactivationMs)
             return;
+        // The desktop's active window moves with the same click: one report for both.
+        m_sinceLastPress.start();
         emit mouseDownOutside(Qt::NoButton, pointerPosition());
     });
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
@@ -102,6 +115,7 @@ bool X11GlobalInput::start() {
         QCoreApplication::instance()->installEventFilter(this);
     m_notifier->setEnabled(true);
     m_deactivation.setEnabled(m_reportsDeactivation);
+    watchActiveWindow(m_reportsDeactivation);
     readEvents(); // events the start's round trip already queued
     return true;
 }
@@ -115,6 +129,7 @@ void X11GlobalInput::stop() {
         QCoreApplication::instance()->removeEventFilter(this);
     if (m_connection) {
         selectRawEvents(false);
+        watchActiveWindow(false);
         readEvents(); // drops what is still queued
     }
     if (m_notifier)
@@ -125,6 +140,52 @@ void X11GlobalInput::stop() {
 void X11GlobalInput::setReportsDeactivation(bool reports) {
     m_reportsDeactivation = reports;
     m_deactivation.setEnabled(reports && m_started);
+    if (m_started)
+        watchActiveWindow(reports);
+}
+
+void X11GlobalInput::watchActiveWindow(bool on) {
+    if (!m_connection || on == m_watchingActiveWindow)
+        return;
+    m_watchingActiveWindow = on;
+    if (on && m_activeWindowAtom == 0) {
+        static constexpr char name[] = "_NET_ACTIVE_WINDOW";
+        XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr));
+        m_activeWindowAtom = reply ? reply->atom : 0;
+    }
+    // This connection's own mask on the root window: Qt's connection keeps its own.
+    const quint32 mask = on ? quint32(XCB_EVENT_MASK_PROPERTY_CHANGE) : quint32(XCB_EVENT_MASK_NO_EVENT);
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+    if (on)
+        m_activeWindow = readActiveWindow();
+    xcb_flush(m_connection);
+}
+
+quint32 X11GlobalInput::readActiveWindow() {
+    if (!m_connection || m_activeWindowAtom == 0)
+        return 0;
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, m_root, m_activeWindowAtom, XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return 0;
+    return *static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+}
+
+void X11GlobalInput::handleActiveWindowChange() {
+    const quint32 active = readActiveWindow();
+    if (active == m_activeWindow)
+        return;
+    m_activeWindow = active;
+    // The program's own window coming forward is no click elsewhere; a press outside already
+    // reported is the cause of this change, not a second click.
+    if (active != 0 && isOwnWindowId(active))
+        return;
+    if (m_sinceLastPress.isValid() && m_sinceLastPress.elapsed() < pressSwallowsDeactivationMs)
+        return;
+    m_sinceLastPress.start();
+    emit mouseDownOutside(Qt::NoButton, pointerPosition());
 }
 
 QPoint X11GlobalInput::pointerPosition() const {
@@ -166,6 +227,12 @@ void X11GlobalInput::readEvents() {
 void X11GlobalInput::handle(const void* raw) {
     const auto* event = static_cast<const xcb_generic_event_t*>(raw);
     const quint8 type = event->response_type & 0x7f;
+    if (type == XCB_PROPERTY_NOTIFY) {
+        const auto* notify = static_cast<const xcb_property_notify_event_t*>(raw);
+        if (m_watchingActiveWindow && notify->window == m_root && notify->atom == m_activeWindowAtom)
+            handleActiveWindowChange();
+        return;
+    }
     if (type == XCB_MAPPING_NOTIFY) {
         const auto* mapping = static_cast<const xcb_mapping_notify_event_t*>(raw);
         if (mapping->request == XCB_MAPPING_POINTER)
@@ -263,6 +330,7 @@ void X11GlobalInput::disconnectAfterError() {
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(this);
     m_deactivation.setEnabled(false);
+    m_watchingActiveWindow = false;
     delete m_notifier;
     m_notifier = nullptr;
     xcb_disconnect(m_connection);

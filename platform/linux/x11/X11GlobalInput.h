@@ -27,8 +27,10 @@ struct xcb_connection_t;
 //   (the two connections are read in turn) may find its window gone, as a menu item's is once
 //   the menu closed and ran its action.
 // - Under XWayland the server sees input only over X11 windows; `setReportsDeactivation(true)`
-//   then also reports the application losing the focus as mouseDownOutside(Qt::NoButton, ...),
-//   unless a press outside was reported just before.
+//   then also reports the application losing the focus, and the window manager's
+//   `_NET_ACTIVE_WINDOW` on the root window changing to a window not the program's own (a click
+//   into another window while none of ours had the keyboard), as mouseDownOutside(Qt::NoButton,
+//   ...), unless a press outside was reported just before; the desktop is then not wholly seen.
 class X11GlobalInput final : public GlobalInput {
     Q_OBJECT
 public:
@@ -45,6 +47,7 @@ public:
 
     bool isStarted() const { return m_started; }
     void setReportsDeactivation(bool reports);
+    bool seesWholeDesktop() const override { return !m_reportsDeactivation; }
     // The XInput version the server agreed to, e.g. 2.2 as (2, 2).
     int xiMajorVersion() const { return m_xiMajor; }
     int xiMinorVersion() const { return m_xiMinor; }
@@ -62,6 +65,10 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void loadButtonMapping();
     void reportMotion();
+    // Watches the root window's properties for the active window while deactivation is reported.
+    void watchActiveWindow(bool on);
+    quint32 readActiveWindow();
+    void handleActiveWindowChange();
     void disconnectAfterError();
 
     xcb_connection_t* m_connection = nullptr;
@@ -77,6 +84,9 @@ private:
     bool m_hasLastMotion = false;
     DeactivationWatcher m_deactivation;
     bool m_reportsDeactivation = false;
+    bool m_watchingActiveWindow = false;
+    quint32 m_activeWindowAtom = 0;
+    quint32 m_activeWindow = 0;
     QElapsedTimer m_sinceLastPress;
     // The server time of the last press on one of the program's own windows; 0 before any.
     quint64 m_lastOwnPressTime = 0;
