@@ -28,8 +28,8 @@ private:
                           static_cast<uint16_t>(width), static_cast<uint16_t>(thickness), 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         const xcb_atom_t type = x.atom("_NET_WM_WINDOW_TYPE_DOCK");
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, dock, x.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
-                            &type);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, dock, x.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32,
+                            1, &type);
         setStrut(x, dock, width, thickness, bottom);
         xcb_map_window(c, dock);
         xcb_flush(c);
@@ -58,8 +58,8 @@ private slots:
         const std::optional<QRect> none;
         QTest::newRow("nothing published") << left << QList<QRect>() << none << 0;
         QTest::newRow("top panel") << left << QList<QRect>() << std::optional(QRect(0, 27, 1920, 1053)) << 27;
-        QTest::newRow("left and bottom panels") << left << QList<QRect>()
-                                                << std::optional(QRect(48, 0, 1872, 1040)) << 0;
+        QTest::newRow("left and bottom panels")
+            << left << QList<QRect>() << std::optional(QRect(48, 0, 1872, 1040)) << 0;
         // One rectangle over both screens: its top counts on each, the only answer it allows.
         QTest::newRow("desktop-wide area, first screen")
             << left << QList<QRect>() << std::optional(QRect(0, 32, 3200, 992)) << 32;

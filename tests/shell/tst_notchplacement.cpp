@@ -46,9 +46,10 @@ private:
     static bool configure(const QList<ScreenArea>& displays) {
         using SetConfiguration = void (*)(const QJsonObject&, QPlatformNativeInterface*);
         auto* nativeInterface = QGuiApplication::platformNativeInterface();
-        const auto set = nativeInterface ? reinterpret_cast<SetConfiguration>(
-                                               nativeInterface->nativeResourceForIntegration("setConfiguration"))
-                                         : nullptr;
+        const auto set = nativeInterface
+                             ? reinterpret_cast<SetConfiguration>(
+                                   nativeInterface->nativeResourceForIntegration("setConfiguration"))
+                             : nullptr;
         if (!set)
             return false;
         QJsonArray list;
@@ -74,7 +75,8 @@ private:
             QWindowSystemInterface::handleScreenGeometryChange(all.at(i), displays.at(i).geometry,
                                                                displays.at(i).available);
         QWindowSystemInterface::flushWindowSystemEvents();
-        return QGuiApplication::screens().constFirst()->availableGeometry() == displays.constFirst().available;
+        return QGuiApplication::screens().constFirst()->availableGeometry() ==
+               displays.constFirst().available;
     }
 
     void build() {
@@ -135,21 +137,22 @@ private slots:
         QTest::newRow("left dock and top panel")
             << QList<ScreenArea>{{hd, QRect(64, 27, 1856, 1053)}} << same << QRect(860, 27, 200, 32)
             << QRect(598, 27, 724, 388) << QPoint(960, 20) << QPoint(960, 27);
-        QTest::newRow("bottom panel") << QList<ScreenArea>{{hd, QRect(0, 0, 1920, 1032)}} << same
-                                      << QRect(860, 0, 200, 32) << QRect(598, 0, 724, 388) << QPoint()
-                                      << QPoint(960, 0);
-        QTest::newRow("two screens, bar on the main one")
-            << QList<ScreenArea>{{hd, QRect(0, 32, 1920, 1048)}, {side, side}} << same << QRect(860, 32, 200, 32)
-            << QRect(598, 32, 724, 388) << QPoint(960, 20) << QPoint(960, 32);
-        QTest::newRow("two screens, bar on the other one")
-            << QList<ScreenArea>{{hd, hd}, {side, QRect(1920, 40, 1280, 984)}} << same << QRect(860, 0, 200, 32)
+        QTest::newRow("bottom panel")
+            << QList<ScreenArea>{{hd, QRect(0, 0, 1920, 1032)}} << same << QRect(860, 0, 200, 32)
             << QRect(598, 0, 724, 388) << QPoint() << QPoint(960, 0);
+        QTest::newRow("two screens, bar on the main one")
+            << QList<ScreenArea>{{hd, QRect(0, 32, 1920, 1048)}, {side, side}} << same
+            << QRect(860, 32, 200, 32) << QRect(598, 32, 724, 388) << QPoint(960, 20) << QPoint(960, 32);
+        QTest::newRow("two screens, bar on the other one")
+            << QList<ScreenArea>{{hd, hd}, {side, QRect(1920, 40, 1280, 984)}} << same
+            << QRect(860, 0, 200, 32) << QRect(598, 0, 724, 388) << QPoint() << QPoint(960, 0);
         QTest::newRow("a top panel added while running")
             << QList<ScreenArea>{{hd, hd}} << QList<ScreenArea>{{hd, QRect(0, 48, 1920, 1032)}}
             << QRect(860, 48, 200, 32) << QRect(598, 48, 724, 388) << QPoint(960, 40) << QPoint(960, 48);
         QTest::newRow("the top panel moved to the bottom while running")
-            << QList<ScreenArea>{{hd, QRect(0, 48, 1920, 1032)}} << QList<ScreenArea>{{hd, QRect(0, 0, 1920, 1032)}}
-            << QRect(860, 0, 200, 32) << QRect(598, 0, 724, 388) << QPoint() << QPoint(960, 0);
+            << QList<ScreenArea>{{hd, QRect(0, 48, 1920, 1032)}}
+            << QList<ScreenArea>{{hd, QRect(0, 0, 1920, 1032)}} << QRect(860, 0, 200, 32)
+            << QRect(598, 0, 724, 388) << QPoint() << QPoint(960, 0);
         // A work area that misses the screen leaves no bar the height of the screen.
         QTest::newRow("work area beside the screen")
             << QList<ScreenArea>{{hd, QRect(1920, 0, 100, 100)}} << same << QRect(860, 0, 200, 32)
@@ -182,7 +185,8 @@ private slots:
         QCOMPARE(manager->haloWindow()->mapToGlobal(halo->geometry().topLeft()), around.topLeft());
 
         // Hovering: the notch's top counts, the bar above it does not; nor does a scroll there.
-        GestureManager gestures(*engine, {}, {}, [] { return 6; }, *screens, &f->clock);
+        GestureManager gestures(
+            *engine, {}, {}, [] { return 6; }, *screens, &f->clock);
         QVERIFY(gestures.isInNotchZone(onTheNotch));
         if (!onTheBar.isNull()) {
             QVERIFY(!gestures.isInNotchZone(onTheBar));

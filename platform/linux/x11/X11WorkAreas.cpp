@@ -124,7 +124,8 @@ quint32 X11WorkAreas::atom(const QByteArray& name) const {
 QList<quint32> X11WorkAreas::cardinals(quint32 property) const {
     QList<quint32> values;
     XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, m_root, property, XCB_ATOM_CARDINAL, 0, 4096), nullptr));
+        m_connection, xcb_get_property(m_connection, 0, m_root, property, XCB_ATOM_CARDINAL, 0, 4096),
+        nullptr));
     if (reply && reply->format == 32) {
         const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
         const int count = xcb_get_property_value_length(reply.get()) / 4;
