@@ -40,6 +40,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <memory>
 #include <optional>
@@ -436,10 +437,12 @@ QWidget* AppCoordinator::openSettings() {
     window->setObjectName(settingsWindowIdentifier);
     window->setWindowTitle(QString());
     // The settings are an ordinary window, under the panel, which stays above every window: the
-    // open panel would hide their top, and the user has moved on to them.
-    const InteractionEngine::Mode mode = m_interactionEngine->mode();
-    if (mode.kind() == InteractionEngine::Mode::Kind::basic || mode.isAdvanced())
-        m_interactionEngine->close();
+    // open panel would hide their top, and the user has moved on to them. A right click on the
+    // closed notch has the pointer on it: the hover opening it started is dropped, and the notch
+    // opens by hover again only once the pointer has left it.
+    closePanelForSettings();
+    m_interactionEngine->hover(false);
+    m_interactionEngine->setSuppressHoverActivationUntilExit(true);
     window->show();
     window->raise();
     window->activateWindow();
@@ -469,6 +472,8 @@ QWidget* AppCoordinator::makeSettingsWindow() {
     context.shortcutRegistry = KeyboardShortcuts::registry();
     layout->addWidget(new SettingsScene(m_services, std::move(context), SettingsTab::general, window));
     window->clipToCardWithoutCompositor(m_platform.desktopWindows, SettingsScene::cardOutline());
+    window->winId();
+    window->windowHandle()->installEventFilter(this);
     if (const auto screen = m_platform.screens->mainScreen())
         window->move(screen->frame.center() - window->rect().center());
     offerAppKeys(window);
@@ -511,9 +516,19 @@ void AppCoordinator::closeOnboarding() {
     window->deleteLater();
 }
 
+void AppCoordinator::closePanelForSettings() {
+    const InteractionEngine::Mode mode = m_interactionEngine->mode();
+    if (mode.kind() == InteractionEngine::Mode::Kind::basic || mode.isAdvanced())
+        m_interactionEngine->close();
+}
+
 bool AppCoordinator::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close && watched == m_onboardingWindow.data())
         closeOnboarding();
+    // A press into the settings is a press outside the panel, though no other program saw it.
+    if (event->type() == QEvent::MouseButtonPress && m_settingsWindow && watched->isWindowType() &&
+        watched == m_settingsWindow->windowHandle())
+        closePanelForSettings();
     return QObject::eventFilter(watched, event);
 }
 

@@ -121,6 +121,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Closes the open panel, which would hide the settings' top.
+    void closePanelForSettings();
     using TransportCommand = void (MediaRemoteBridge::*)(std::optional<MediaRemoteBridge::SourceApp>);
 
     // The steps of start(), in the order it takes them.

@@ -391,6 +391,12 @@ private slots:
         c->interactionEngine().setMode(mode);
         QWidget* settings = c->openSettings();
         QCOMPARE(c->interactionEngine().mode(), after);
+        // A press into the settings closes a panel opened over them since.
+        c->interactionEngine().setLastOpenTrigger(InteractionEngine::InteractionTrigger::click);
+        c->interactionEngine().setMode(mode);
+        QTest::mousePress(settings->windowHandle(), Qt::LeftButton, {}, QPoint(420, 300));
+        QTest::mouseRelease(settings->windowHandle(), Qt::LeftButton, {}, QPoint(420, 300));
+        QCOMPARE(c->interactionEngine().mode(), after);
         c->showOnboarding();
         for (QWidget* window : {settings, c->onboardingWindow()}) {
             QVERIFY(window->isVisible());
@@ -401,6 +407,26 @@ private slots:
         }
         c->stop();
         c.reset();
+    }
+
+    // A right click on the closed notch comes with the pointer on it, after the hover opening has
+    // started: that opening must not put the panel over the settings it opens.
+    void settingsFromTheNotchDropThePendingHoverOpening() {
+        c->start();
+        InteractionEngine& engine = c->interactionEngine();
+        engine.hover(true);
+        c->openSettings();
+        f->clock.advance(std::chrono::milliseconds(600));
+        QCoreApplication::processEvents();
+        QCOMPARE(engine.mode(), InteractionEngine::Mode::hidden());
+        engine.hover(true); // still on the notch
+        f->clock.advance(std::chrono::milliseconds(600));
+        QCOMPARE(engine.mode(), InteractionEngine::Mode::hidden());
+        engine.hover(false); // gone and back: hover opens again
+        engine.hover(true);
+        f->clock.advance(std::chrono::milliseconds(600));
+        QCOMPARE(engine.mode(), InteractionEngine::Mode::basic());
+        c->stop();
     }
 
     // Escape puts the window away as its close button does: the same window comes back.
