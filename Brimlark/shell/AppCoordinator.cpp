@@ -442,7 +442,8 @@ QWidget* AppCoordinator::openSettings() {
     // opens by hover again only once the pointer has left it.
     closePanelForSettings();
     m_interactionEngine->hover(false);
-    m_interactionEngine->setSuppressHoverActivationUntilExit(true);
+    if (m_notchWindowManager && m_notchWindowManager->hoverRegionActive())
+        m_interactionEngine->setSuppressHoverActivationUntilExit(true);
     window->show();
     window->raise();
     window->activateWindow();

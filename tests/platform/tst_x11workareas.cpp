@@ -51,38 +51,55 @@ private slots:
         QTest::addColumn<QRect>("screen");
         QTest::addColumn<QList<QRect>>("monitors");
         QTest::addColumn<std::optional<QRect>>("desktop");
+        QTest::addColumn<QList<QRect>>("struts");
         QTest::addColumn<int>("reserved");
 
         const QRect left(0, 0, 1920, 1080);
         const QRect right(1920, 0, 1280, 1024);
         const std::optional<QRect> none;
-        QTest::newRow("nothing published") << left << QList<QRect>() << none << 0;
-        QTest::newRow("top panel") << left << QList<QRect>() << std::optional(QRect(0, 27, 1920, 1053)) << 27;
+        QTest::newRow("nothing published") << left << QList<QRect>() << none << QList<QRect>() << 0;
+        QTest::newRow("top panel") << left << QList<QRect>() << std::optional(QRect(0, 27, 1920, 1053))
+                                   << QList<QRect>() << 27;
         QTest::newRow("left and bottom panels")
-            << left << QList<QRect>() << std::optional(QRect(48, 0, 1872, 1040)) << 0;
-        // One rectangle over both screens: its top counts on each, the only answer it allows.
+            << left << QList<QRect>() << std::optional(QRect(48, 0, 1872, 1040)) << QList<QRect>() << 0;
+        // One rectangle over both screens and no strut to say where: its top counts on each.
         QTest::newRow("desktop-wide area, first screen")
-            << left << QList<QRect>() << std::optional(QRect(0, 32, 3200, 992)) << 32;
+            << left << QList<QRect>() << std::optional(QRect(0, 32, 3200, 992)) << QList<QRect>() << 32;
         QTest::newRow("desktop-wide area, second screen")
-            << right << QList<QRect>() << std::optional(QRect(0, 32, 3200, 992)) << 32;
+            << right << QList<QRect>() << std::optional(QRect(0, 32, 3200, 992)) << QList<QRect>() << 32;
         // Per monitor: the bar of one screen is not the other's.
         QTest::newRow("per monitor, the bar's screen")
-            << left << QList{QRect(0, 32, 1920, 1048), right} << std::optional(QRect(0, 32, 3200, 992)) << 32;
+            << left << QList{QRect(0, 32, 1920, 1048), right} << std::optional(QRect(0, 32, 3200, 992))
+            << QList<QRect>() << 32;
         QTest::newRow("per monitor, the other screen")
-            << right << QList{QRect(0, 32, 1920, 1048), right} << std::optional(QRect(0, 32, 3200, 992)) << 0;
+            << right << QList{QRect(0, 32, 1920, 1048), right} << std::optional(QRect(0, 32, 3200, 992))
+            << QList<QRect>() << 0;
         QTest::newRow("screen below the bar's screen")
-            << QRect(0, 1080, 1920, 1080) << QList<QRect>() << std::optional(QRect(0, 32, 1920, 2128)) << 0;
+            << QRect(0, 1080, 1920, 1080) << QList<QRect>() << std::optional(QRect(0, 32, 1920, 2128))
+            << QList<QRect>() << 0;
         QTest::newRow("area missing the screen")
-            << right << QList<QRect>() << std::optional(QRect(0, 32, 1920, 1048)) << 0;
+            << right << QList<QRect>() << std::optional(QRect(0, 32, 1920, 1048)) << QList<QRect>() << 0;
+        // Struts along the top say which screens the desktop-wide strip is on.
+        const std::optional<QRect> spanning(QRect(0, 40, 3200, 984));
+        const QList<QRect> leftPanel{QRect(0, 0, 1920, 40)};
+        QTest::newRow("strut over the first screen, first screen")
+            << left << QList<QRect>() << spanning << leftPanel << 40;
+        QTest::newRow("strut over the first screen, second screen")
+            << right << QList<QRect>() << spanning << leftPanel << 0;
+        QTest::newRow("strut over both screens")
+            << right << QList<QRect>() << spanning << QList<QRect>{QRect(0, 0, 3200, 40)} << 40;
+        QTest::newRow("strut the manager leaves out")
+            << left << QList<QRect>() << std::optional(QRect(0, 0, 3200, 1024)) << leftPanel << 0;
         QTest::newRow("area starting below the screen")
-            << left << QList<QRect>() << std::optional(QRect(0, 1200, 1920, 100)) << 0;
+            << left << QList<QRect>() << std::optional(QRect(0, 1200, 1920, 100)) << QList<QRect>() << 0;
     }
     void topReservedRule() {
         QFETCH(QRect, screen);
         QFETCH(QList<QRect>, monitors);
         QFETCH(std::optional<QRect>, desktop);
+        QFETCH(QList<QRect>, struts);
         QFETCH(int, reserved);
-        QCOMPARE(X11WorkAreas::topReservedOf(screen, monitors, desktop), reserved);
+        QCOMPARE(X11WorkAreas::topReservedOf(screen, monitors, desktop, struts), reserved);
     }
 
     // Openbox computes the work area from the dock's strut; the screen's description follows it as

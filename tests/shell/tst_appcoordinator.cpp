@@ -412,18 +412,31 @@ private slots:
     // A right click on the closed notch comes with the pointer on it, after the hover opening has
     // started: that opening must not put the panel over the settings it opens.
     void settingsFromTheNotchDropThePendingHoverOpening() {
+        f->appState.setHoverToPeekEnabled(true);
         c->start();
         InteractionEngine& engine = c->interactionEngine();
-        engine.hover(true);
+        const auto pointAt = [this](const QPoint& position) {
+            f->globalInput.movePointer(position);
+            QCoreApplication::processEvents();
+        };
+        pointAt(QPoint(960, 10)); // on the notch
+        QVERIFY(c->notchWindowManager()->hoverRegionActive());
         c->openSettings();
         f->clock.advance(std::chrono::milliseconds(600));
         QCoreApplication::processEvents();
         QCOMPARE(engine.mode(), InteractionEngine::Mode::hidden());
-        engine.hover(true); // still on the notch
+        pointAt(QPoint(970, 12)); // still on it
         f->clock.advance(std::chrono::milliseconds(600));
         QCOMPARE(engine.mode(), InteractionEngine::Mode::hidden());
-        engine.hover(false); // gone and back: hover opens again
-        engine.hover(true);
+        pointAt(QPoint(400, 700)); // gone and back: hover opens again
+        pointAt(QPoint(960, 10));
+        f->clock.advance(std::chrono::milliseconds(600));
+        QCOMPARE(engine.mode(), InteractionEngine::Mode::basic());
+        // Settings opened from elsewhere leave hovering the notch as it was.
+        engine.close();
+        pointAt(QPoint(400, 700));
+        c->openSettings();
+        pointAt(QPoint(960, 10));
         f->clock.advance(std::chrono::milliseconds(600));
         QCOMPARE(engine.mode(), InteractionEngine::Mode::basic());
         c->stop();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace {
@@ -66,6 +67,7 @@ X11WorkAreas::X11WorkAreas(QObject* parent) : QObject(parent) {
     for (int i = 0; i < screenNumber && screens.rem > 1; ++i)
         xcb_screen_next(&screens);
     m_root = screens.data->root;
+    m_rootWidth = screens.data->width_in_pixels;
     // The properties' changes are read off the root window; Qt's own mask on it is kept.
     XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
         m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr));
@@ -89,7 +91,7 @@ X11WorkAreas::~X11WorkAreas() {
 }
 
 int X11WorkAreas::topReservedOf(const QRect& screen, const QList<QRect>& monitors,
-                                const std::optional<QRect>& desktop) {
+                                const std::optional<QRect>& desktop, const QList<QRect>& topStruts) {
     if (screen.isEmpty())
         return 0;
     std::optional<QRect> area;
@@ -105,7 +107,16 @@ int X11WorkAreas::topReservedOf(const QRect& screen, const QList<QRect>& monitor
         area = desktop;
     if (!area)
         return 0;
-    const int reserved = area->top() - screen.top();
+    int reserved = area->top() - screen.top();
+    if (monitors.isEmpty() && !topStruts.isEmpty()) {
+        // One rectangle for the whole desktop: the struts say which screens the strip is on.
+        int reach = 0;
+        for (const QRect& strut : topStruts) {
+            if (strut.left() <= screen.right() && strut.right() >= screen.left())
+                reach = std::max(reach, strut.bottom() + 1 - screen.top());
+        }
+        reserved = std::min(reserved, reach);
+    }
     return reserved > 0 && reserved < screen.height() ? reserved : 0;
 }
 
@@ -143,12 +154,59 @@ bool X11WorkAreas::read() {
     if (!perDesktop.isEmpty())
         desktopArea = perDesktop.value(desktop, perDesktop.first());
     const QList<QRect> monitors = rectangles(cardinals(atom(monitorsProperty(desktop))));
+    const QList<QRect> struts = monitors.isEmpty() ? readTopStruts() : QList<QRect>();
     m_currentDesktop = desktop;
-    if (desktopArea == m_desktop && monitors == m_monitors)
+    if (desktopArea == m_desktop && monitors == m_monitors && struts == m_topStruts)
         return false;
     m_desktop = desktopArea;
     m_monitors = monitors;
+    m_topStruts = struts;
     return true;
+}
+
+QList<QRect> X11WorkAreas::readTopStruts() const {
+    QList<quint32> clients;
+    {
+        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, m_root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096),
+            nullptr));
+        if (reply && reply->format == 32) {
+            const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+            for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i)
+                clients.append(data[i]);
+        }
+    }
+    // Every request first, then every reply: one round trip however many windows there are.
+    const quint32 partial = atom("_NET_WM_STRUT_PARTIAL");
+    const quint32 plain = atom("_NET_WM_STRUT");
+    QList<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
+    for (quint32 client : std::as_const(clients))
+        cookies.append({xcb_get_property(m_connection, 0, client, partial, XCB_ATOM_CARDINAL, 0, 12),
+                        xcb_get_property(m_connection, 0, client, plain, XCB_ATOM_CARDINAL, 0, 4)});
+    QList<QRect> struts;
+    const auto values = [this](xcb_get_property_cookie_t cookie) {
+        QList<quint32> result;
+        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
+        if (reply && reply->format == 32) {
+            const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+            for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i)
+                result.append(data[i]);
+        }
+        return result;
+    };
+    for (const auto& [partialCookie, plainCookie] : std::as_const(cookies)) {
+        const QList<quint32> withRange = values(partialCookie);
+        const QList<quint32> whole = values(plainCookie);
+        // left, right, top, bottom, then left_start_y .. bottom_end_x: the top's from and to x are 8, 9.
+        if (withRange.size() >= 12 && withRange[2] > 0) {
+            struts.append(QRect(QPoint(static_cast<int>(withRange[8]), 0),
+                                QPoint(static_cast<int>(withRange[9]), static_cast<int>(withRange[2]) - 1)));
+        } else if (withRange.size() < 12 && whole.size() >= 4 && whole[2] > 0) {
+            struts.append(QRect(0, 0, m_rootWidth, static_cast<int>(whole[2])));
+        }
+    }
+    return struts;
 }
 
 bool X11WorkAreas::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
@@ -161,6 +219,7 @@ bool X11WorkAreas::nativeEventFilter(const QByteArray& eventType, void* message,
     if (notify->window != m_root)
         return false;
     if (notify->atom == atom("_NET_WORKAREA") || notify->atom == atom("_NET_CURRENT_DESKTOP") ||
+        notify->atom == atom("_NET_CLIENT_LIST") ||
         notify->atom == atom(monitorsProperty(m_currentDesktop))) {
         if (read())
             emit changed();
