@@ -65,8 +65,9 @@ private:
         const QString portals = m_dir.filePath(QStringLiteral("portals"));
         QDir().mkpath(portals);
         // UseIn= for frontends before 1.18, the configuration file for those after.
-        const QByteArray portalFile = "[portal]\nDBusName=" + FakeGlobalShortcutsBackend::busName().toUtf8() +
-                                      "\nInterfaces=org.freedesktop.impl.portal.GlobalShortcuts;\nUseIn=brimlarktest\n";
+        const QByteArray portalFile =
+            "[portal]\nDBusName=" + FakeGlobalShortcutsBackend::busName().toUtf8() +
+            "\nInterfaces=org.freedesktop.impl.portal.GlobalShortcuts;\nUseIn=brimlarktest\n";
         const QByteArray configuration =
             "[preferred]\ndefault=none\norg.freedesktop.impl.portal.GlobalShortcuts=brimlarktest\n";
         if (!writeFile(portals + QStringLiteral("/brimlarktest.portal"), portalFile) ||
@@ -152,13 +153,14 @@ private slots:
         QTest::addColumn<bool>("portal");
         QTest::addColumn<int>("body");
         const auto x11 = int(HotKeysBody::x11Grabs);
-        QTest::newRow("Wayland session with the portal") << QByteArray("wayland") << QByteArray() << true
-                                                         << int(HotKeysBody::portal);
-        QTest::newRow("Wayland display with the portal") << QByteArray() << QByteArray("wayland-0") << true
-                                                         << int(HotKeysBody::portal);
-        QTest::newRow("Wayland without the portal (GNOME 43)") << QByteArray("wayland") << QByteArray("wayland-0")
-                                                                << false << x11;
-        QTest::newRow("X11 session with a portal running") << QByteArray("x11") << QByteArray() << true << x11;
+        QTest::newRow("Wayland session with the portal")
+            << QByteArray("wayland") << QByteArray() << true << int(HotKeysBody::portal);
+        QTest::newRow("Wayland display with the portal")
+            << QByteArray() << QByteArray("wayland-0") << true << int(HotKeysBody::portal);
+        QTest::newRow("Wayland without the portal (GNOME 43)")
+            << QByteArray("wayland") << QByteArray("wayland-0") << false << x11;
+        QTest::newRow("X11 session with a portal running")
+            << QByteArray("x11") << QByteArray() << true << x11;
         QTest::newRow("X11 session") << QByteArray("x11") << QByteArray() << false << x11;
     }
     void withoutThePortalTheX11GrabsAreChosen() {

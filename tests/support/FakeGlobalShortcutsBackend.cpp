@@ -44,7 +44,8 @@ QString gnomeWords(const QString& trigger) {
 std::unique_ptr<FakeGlobalShortcutsBackend> FakeGlobalShortcutsBackend::start() {
     PortalShortcut::registerMetaTypes();
     std::unique_ptr<FakeGlobalShortcutsBackend> backend(new FakeGlobalShortcutsBackend());
-    backend->m_connectionName = QStringLiteral("fake-shortcuts-") + QUuid::createUuid().toString(QUuid::Id128);
+    backend->m_connectionName =
+        QStringLiteral("fake-shortcuts-") + QUuid::createUuid().toString(QUuid::Id128);
     backend->m_thread = std::make_unique<QThread>();
     backend->m_thread->setObjectName(QStringLiteral("fake shortcuts backend"));
     backend->moveToThread(backend->m_thread.get());
@@ -54,7 +55,8 @@ std::unique_ptr<FakeGlobalShortcutsBackend> FakeGlobalShortcutsBackend::start() 
     QMetaObject::invokeMethod(
         raw,
         [raw, &ok] {
-            QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, raw->m_connectionName);
+            QDBusConnection bus =
+                QDBusConnection::connectToBus(QDBusConnection::SessionBus, raw->m_connectionName);
             if (!bus.isConnected())
                 return;
             // The sessions live under the same path: one object answers for them all.
@@ -164,8 +166,10 @@ QString FakeGlobalShortcutsBackend::introspect(const QString& path) const {
         "<arg type=\"a{sv}\" direction=\"out\"/></method>"
         "<method name=\"ListShortcuts\"><arg type=\"o\" direction=\"in\"/><arg type=\"o\" direction=\"in\"/>"
         "<arg type=\"u\" direction=\"out\"/><arg type=\"a{sv}\" direction=\"out\"/></method>"
-        "<signal name=\"Activated\"><arg type=\"o\"/><arg type=\"s\"/><arg type=\"t\"/><arg type=\"a{sv}\"/></signal>"
-        "<signal name=\"Deactivated\"><arg type=\"o\"/><arg type=\"s\"/><arg type=\"t\"/><arg type=\"a{sv}\"/></signal>"
+        "<signal name=\"Activated\"><arg type=\"o\"/><arg type=\"s\"/><arg type=\"t\"/><arg "
+        "type=\"a{sv}\"/></signal>"
+        "<signal name=\"Deactivated\"><arg type=\"o\"/><arg type=\"s\"/><arg type=\"t\"/><arg "
+        "type=\"a{sv}\"/></signal>"
         "<signal name=\"ShortcutsChanged\"><arg type=\"o\"/><arg type=\"a(sa{sv})\"/></signal>"
         "<property name=\"version\" type=\"u\" access=\"read\"/>"
         "</interface>");
@@ -193,7 +197,8 @@ QDBusMessage FakeGlobalShortcutsBackend::bind(const QDBusMessage& message) {
     QStringList described;
     for (const PortalShortcut& shortcut : asked) {
         described << QStringLiteral("%1=%2:%3")
-                         .arg(shortcut.id, shortcut.options.value(QStringLiteral("preferred_trigger")).toString(),
+                         .arg(shortcut.id,
+                              shortcut.options.value(QStringLiteral("preferred_trigger")).toString(),
                               shortcut.options.value(QStringLiteral("description")).toString());
     }
     described.sort();
@@ -212,25 +217,29 @@ QDBusMessage FakeGlobalShortcutsBackend::bind(const QDBusMessage& message) {
     }
     if (known) {
         session->ids = ids;
-        return message.createReply({0u, QVariantMap{{QStringLiteral("shortcuts"), listOf(session->appId, ids)}}});
+        return message.createReply(
+            {0u, QVariantMap{{QStringLiteral("shortcuts"), listOf(session->appId, ids)}}});
     }
     ++m_dialogs;
     if (m_answer == Answer::cancel)
         return message.createReply({2u, QVariantMap()});
     for (const PortalShortcut& shortcut : asked) {
         const QString preferred = shortcut.options.value(QStringLiteral("preferred_trigger")).toString();
-        stored.insert(shortcut.id, {preferred, shortcut.options.value(QStringLiteral("description")).toString(),
-                                    m_dialogTriggers.value(shortcut.id, gnomeWords(preferred))});
+        stored.insert(shortcut.id,
+                      {preferred, shortcut.options.value(QStringLiteral("description")).toString(),
+                       m_dialogTriggers.value(shortcut.id, gnomeWords(preferred))});
     }
     session->ids = ids;
-    QDBusMessage changed = QDBusMessage::createSignal(objectPath, implInterface, QStringLiteral("ShortcutsChanged"));
+    QDBusMessage changed =
+        QDBusMessage::createSignal(objectPath, implInterface, QStringLiteral("ShortcutsChanged"));
     changed << QVariant::fromValue(QDBusObjectPath(sessionPath)) << listOf(session->appId, ids);
     send(changed);
     // GNOME 48 answers an accepted dialog with code 2 as well.
     return message.createReply({2u, QVariantMap{{QStringLiteral("shortcuts"), listOf(session->appId, ids)}}});
 }
 
-bool FakeGlobalShortcutsBackend::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
+bool FakeGlobalShortcutsBackend::handleMessage(const QDBusMessage& message,
+                                               const QDBusConnection& connection) {
     QMutexLocker lock(&m_mutex);
     const QString member = message.member();
     const QVariantList arguments = message.arguments();
@@ -248,8 +257,8 @@ bool FakeGlobalShortcutsBackend::handleMessage(const QDBusMessage& message, cons
         const QString sessionPath = pathOf(arguments.value(1));
         m_sessions.insert(sessionPath, {arguments.value(2).toString(), {}});
         m_appIds.append(arguments.value(2).toString());
-        reply = message.createReply(
-            {0u, QVariantMap{{QStringLiteral("session_handle"), QVariant::fromValue(QDBusObjectPath(sessionPath))}}});
+        reply = message.createReply({0u, QVariantMap{{QStringLiteral("session_handle"),
+                                                      QVariant::fromValue(QDBusObjectPath(sessionPath))}}});
     } else if (message.interface() == implInterface && member == QLatin1String("BindShortcuts")) {
         reply = bind(message);
     } else if (message.interface() == implInterface && member == QLatin1String("ListShortcuts")) {

@@ -35,9 +35,8 @@ QString pathOf(const QVariant& value) {
 std::optional<quint32> PortalHotKeys::portalVersion(const QDBusConnection& bus, int timeoutMs) {
     if (!bus.isConnected())
         return std::nullopt;
-    QDBusMessage get = QDBusMessage::createMethodCall(portalService, portalPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << shortcutsInterface << QStringLiteral("version");
     const QDBusMessage reply = QDBusConnection(bus).call(get, QDBus::Block, timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -79,8 +78,8 @@ PortalHotKeys::~PortalHotKeys() {
 
 void PortalHotKeys::registerAppId() {
     // Before any other call of the portal: it fixes the ID of this connection's first request.
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(portalService, portalPath, registryInterface, QStringLiteral("Register"));
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, registryInterface,
+                                                       QStringLiteral("Register"));
     call << m_options.appId << QVariantMap();
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
@@ -127,7 +126,8 @@ void PortalHotKeys::createSession() {
     });
 }
 
-void PortalHotKeys::request(const QString& method, QVariantList arguments, QVariantMap options, Answer answer) {
+void PortalHotKeys::request(const QString& method, QVariantList arguments, QVariantMap options,
+                            Answer answer) {
     const QString token = QStringLiteral("brimlark%1").arg(++m_token);
     options.insert(QStringLiteral("handle_token"), token);
     arguments.append(options);
@@ -152,7 +152,8 @@ void PortalHotKeys::request(const QString& method, QVariantList arguments, QVari
                 answer(callFailed, {});
             return;
         }
-        const QString handle = reply.arguments().isEmpty() ? QString() : pathOf(reply.arguments().constFirst());
+        const QString handle =
+            reply.arguments().isEmpty() ? QString() : pathOf(reply.arguments().constFirst());
         if (handle.isEmpty() || handle == path || !m_requests.contains(path))
             return;
         // A portal that chose another path for the request answers there.
@@ -247,15 +248,18 @@ void PortalHotKeys::bindNow() {
                 }
                 // No list in the answer (GNOME's declined dialog answers with nothing at all):
                 // what the session holds decides.
-                request(QStringLiteral("ListShortcuts"), {QVariant::fromValue(QDBusObjectPath(m_session))}, {},
-                        [this, wanted, code](quint32, const QVariantMap& listed) { judge(wanted, listed, code); });
+                request(QStringLiteral("ListShortcuts"), {QVariant::fromValue(QDBusObjectPath(m_session))},
+                        {}, [this, wanted, code](quint32, const QVariantMap& listed) {
+                            judge(wanted, listed, code);
+                        });
             });
 }
 
 void PortalHotKeys::judge(const QHash<QString, QString>& asked, const QVariantMap& results, quint32 code) {
     m_bindInFlight = false;
     QVariantMap assigned;
-    for (const PortalShortcut& shortcut : PortalShortcut::listFrom(results.value(QStringLiteral("shortcuts"))))
+    for (const PortalShortcut& shortcut :
+         PortalShortcut::listFrom(results.value(QStringLiteral("shortcuts"))))
         assigned.insert(shortcut.id, shortcut.options.value(QStringLiteral("trigger_description")));
     accept(asked, assigned);
     QStringList refusedKeys;
@@ -270,9 +274,10 @@ void PortalHotKeys::judge(const QHash<QString, QString>& asked, const QVariantMa
         }
     }
     refusedKeys.sort();
-    qCInfo(lcPlatform, "global shortcuts: the desktop answered %u and holds %lld of %lld%s%s", code,
-           static_cast<long long>(asked.size() - refusedKeys.size()), static_cast<long long>(asked.size()),
-           refusedKeys.isEmpty() ? "" : "; refused: ", qUtf8Printable(refusedKeys.join(QStringLiteral(", "))));
+    qCInfo(
+        lcPlatform, "global shortcuts: the desktop answered %u and holds %lld of %lld%s%s", code,
+        static_cast<long long>(asked.size() - refusedKeys.size()), static_cast<long long>(asked.size()),
+        refusedKeys.isEmpty() ? "" : "; refused: ", qUtf8Printable(refusedKeys.join(QStringLiteral(", "))));
     if (!refusedKeys.isEmpty() && refusedKeys.size() == asked.size() && !m_registryError.isEmpty()) {
         setProblem(QStringLiteral("The desktop does not know this copy of Brimlark (%1), so it takes no "
                                   "global shortcut from it. Install Brimlark (make install, or the package) "
@@ -308,7 +313,8 @@ void PortalHotKeys::onShortcutsChanged(const QDBusMessage& message) {
     QVariantMap assigned;
     for (const PortalShortcut& shortcut : PortalShortcut::listFrom(arguments.at(1)))
         assigned.insert(shortcut.id, shortcut.options.value(QStringLiteral("trigger_description")));
-    qCInfo(lcPlatform, "global shortcuts: the desktop changed %lld shortcut(s)", static_cast<long long>(assigned.size()));
+    qCInfo(lcPlatform, "global shortcuts: the desktop changed %lld shortcut(s)",
+           static_cast<long long>(assigned.size()));
     accept({}, assigned);
 }
 
@@ -350,7 +356,8 @@ QString PortalHotKeys::defaultParentWindow() const {
         return window && window->isVisible() &&
                (window->type() == Qt::Window || window->type() == Qt::Dialog);
     };
-    const QWindow* chosen = ordinary(QGuiApplication::focusWindow()) ? QGuiApplication::focusWindow() : nullptr;
+    const QWindow* chosen =
+        ordinary(QGuiApplication::focusWindow()) ? QGuiApplication::focusWindow() : nullptr;
     if (!chosen) {
         const QWindowList windows = QGuiApplication::topLevelWindows();
         for (const QWindow* window : windows) {
