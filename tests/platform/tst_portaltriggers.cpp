@@ -27,15 +27,16 @@ private slots:
         QTest::addColumn<qint64>("modifiers");
         QTest::addColumn<QString>("trigger");
         QTest::newRow("Super+Alt+N") << 45 << (command | option) << QStringLiteral("LOGO+ALT+n");
-        QTest::newRow("all four, Left") << 123 << (command | control | option | shift)
-                                        << QStringLiteral("LOGO+CTRL+ALT+SHIFT+Left");
-        QTest::newRow("Ctrl+Shift+Page Up") << 116 << (control | shift) << QStringLiteral("CTRL+SHIFT+Page_Up");
+        QTest::newRow("all four, Left")
+            << 123 << (command | control | option | shift) << QStringLiteral("LOGO+CTRL+ALT+SHIFT+Left");
+        QTest::newRow("Ctrl+Shift+Page Up")
+            << 116 << (control | shift) << QStringLiteral("CTRL+SHIFT+Page_Up");
         QTest::newRow("F5 alone") << 96 << qint64(0) << QStringLiteral("F5");
         QTest::newRow("digit") << 18 << command << QStringLiteral("LOGO+1");
         QTest::newRow("punctuation") << 24 << (command | option) << QStringLiteral("LOGO+ALT+equal");
         QTest::newRow("keypad") << 85 << control << QStringLiteral("CTRL+KP_3");
-        QTest::newRow("function bit: no desktop binds it") << 45 << (command | KeyCodes::carbonFunction)
-                                                            << QString();
+        QTest::newRow("function bit: no desktop binds it")
+            << 45 << (command | KeyCodes::carbonFunction) << QString();
         QTest::newRow("a key without a name here (ISO section)") << 10 << command << QString();
     }
     void preferredTrigger() {
@@ -51,10 +52,14 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<qint64>("modifiers");
         QTest::newRow("<Super>Left") << QStringLiteral("<Super>Left") << true << 123 << command;
-        QTest::newRow("capital letter") << QStringLiteral("<Alt><Super>N") << true << 45 << (command | option);
-        QTest::newRow("Primary is Ctrl") << QStringLiteral("<Primary><Alt>F3") << true << 99 << (control | option);
-        QTest::newRow("GTK's other name") << QStringLiteral("<Super><Shift>Prior") << true << 116 << (command | shift);
-        QTest::newRow("modifier case") << QStringLiteral("<control><ALT>Delete") << true << 117 << (control | option);
+        QTest::newRow("capital letter")
+            << QStringLiteral("<Alt><Super>N") << true << 45 << (command | option);
+        QTest::newRow("Primary is Ctrl")
+            << QStringLiteral("<Primary><Alt>F3") << true << 99 << (control | option);
+        QTest::newRow("GTK's other name")
+            << QStringLiteral("<Super><Shift>Prior") << true << 116 << (command | shift);
+        QTest::newRow("modifier case")
+            << QStringLiteral("<control><ALT>Delete") << true << 117 << (control | option);
         QTest::newRow("unknown key") << QStringLiteral("<Super>Above_Tab") << false << 0 << qint64(0);
         QTest::newRow("unknown modifier") << QStringLiteral("<Hyper>a") << false << 0 << qint64(0);
         QTest::newRow("unclosed") << QStringLiteral("<Super") << false << 0 << qint64(0);
@@ -75,11 +80,11 @@ private slots:
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("shown");
         QTest::newRow("GNOME") << QStringLiteral("Press <Alt><Super>n") << QStringLiteral("Super+Alt+N");
-        QTest::newRow("GNOME, named key") << QStringLiteral("Press <Primary><Shift>Page_Down")
-                                         << QStringLiteral("Ctrl+Shift+Page Down");
+        QTest::newRow("GNOME, named key")
+            << QStringLiteral("Press <Primary><Shift>Page_Down") << QStringLiteral("Ctrl+Shift+Page Down");
         QTest::newRow("KDE") << QStringLiteral("Meta+Alt+N") << QStringLiteral("Meta+Alt+N");
-        QTest::newRow("unreadable accelerator") << QStringLiteral(" Press <Hyper>x ")
-                                                << QStringLiteral("Press <Hyper>x");
+        QTest::newRow("unreadable accelerator")
+            << QStringLiteral(" Press <Hyper>x ") << QStringLiteral("Press <Hyper>x");
         QTest::newRow("nothing") << QString() << QString();
     }
     void readableTrigger() {
@@ -104,7 +109,8 @@ private slots:
         const Combination superUp(126, command);
         GSettingsSchemaSource* source = g_settings_schema_source_get_default();
         GSettingsSchema* schema =
-            source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.wm.keybindings", TRUE) : nullptr;
+            source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.wm.keybindings", TRUE)
+                   : nullptr;
         if (!schema)
             QSKIP("needs gsettings-desktop-schemas (org.gnome.desktop.wm.keybindings)");
         QList<Combination> reserved = gnomeReservedCombinations();
