@@ -32,11 +32,13 @@ int main(int argc, char** argv) {
         }
         portal.write("[portal]\nDBusName=" + FakeGlobalShortcutsBackend::busName().toUtf8() +
                      "\nInterfaces=org.freedesktop.impl.portal.GlobalShortcuts;\nUseIn=brimlarktest\n");
-        configuration.write("[preferred]\ndefault=none\norg.freedesktop.impl.portal.GlobalShortcuts=brimlarktest\n");
+        configuration.write(
+            "[preferred]\ndefault=none\norg.freedesktop.impl.portal.GlobalShortcuts=brimlarktest\n");
     }
     auto backend = FakeGlobalShortcutsBackend::start();
     if (!backend) {
-        std::fprintf(stderr, "cannot take %s on the session bus\n", qPrintable(FakeGlobalShortcutsBackend::busName()));
+        std::fprintf(stderr, "cannot take %s on the session bus\n",
+                     qPrintable(FakeGlobalShortcutsBackend::busName()));
         return 1;
     }
     std::printf("ready\n");
@@ -53,12 +55,13 @@ int main(int argc, char** argv) {
         const QString command = words.value(0);
         QString answer = QStringLiteral("unknown command");
         if (command == QLatin1String("press") || command == QLatin1String("release")) {
-            const int sessions =
-                command == QLatin1String("press") ? backend->press(words.value(1)) : backend->release(words.value(1));
+            const int sessions = command == QLatin1String("press") ? backend->press(words.value(1))
+                                                                   : backend->release(words.value(1));
             answer = QStringLiteral("sessions %1").arg(sessions);
         } else if (command == QLatin1String("answer")) {
-            backend->setAnswer(words.value(1) == QLatin1String("cancel") ? FakeGlobalShortcutsBackend::Answer::cancel
-                                                                         : FakeGlobalShortcutsBackend::Answer::add);
+            backend->setAnswer(words.value(1) == QLatin1String("cancel")
+                                   ? FakeGlobalShortcutsBackend::Answer::cancel
+                                   : FakeGlobalShortcutsBackend::Answer::add);
             answer = QStringLiteral("ok");
         } else if (command == QLatin1String("assign")) {
             backend->assignInDialog(words.value(1), words.mid(2).join(QLatin1Char(' ')));

@@ -263,6 +263,7 @@ void PortalHotKeys::judge(const QHash<QString, QString>& asked, const QVariantMa
         assigned.insert(shortcut.id, shortcut.options.value(QStringLiteral("trigger_description")));
     accept(asked, assigned);
     QStringList refusedKeys;
+    QList<quint32> refusedIds;
     for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
         if (assigned.contains(it.key()))
             continue;
@@ -270,9 +271,12 @@ void PortalHotKeys::judge(const QHash<QString, QString>& asked, const QVariantMa
         m_askedFor.remove(it.key());
         for (auto id = m_keyOfId.cbegin(); id != m_keyOfId.cend(); ++id) {
             if (id.value() == it.key() && m_wanted.remove(id.key()) > 0)
-                emit refused(id.key(), refusedByDesktop);
+                refusedIds.append(id.key());
         }
     }
+    // Told once the answer is taken in: the registry may register again from its handlers.
+    for (quint32 id : std::as_const(refusedIds))
+        emit refused(id, refusedByDesktop);
     refusedKeys.sort();
     qCInfo(
         lcPlatform, "global shortcuts: the desktop answered %u and holds %lld of %lld%s%s", code,
