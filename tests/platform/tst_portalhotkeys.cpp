@@ -6,12 +6,16 @@
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeKeyboardLayout.h"
 #include "platform/linux/dbus/PortalHotKeys.h"
+#include "platform/linux/dbus/PortalShortcut.h"
 #include "platform/linux/x11/HotKeysFactory.h"
 #include "tests/support/FakeGlobalShortcutsBackend.h"
 #include "tests/support/RequiredServers.h"
 #include "tests/support/TestMain.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -40,6 +44,63 @@ struct ProgramStart {
     int basicDown = 0;
     int basicUp = 0;
     int timerDown = 0;
+};
+
+// A portal that does not know the program, as GNOME's for a copy started from the build folder
+// (no installed desktop entry): Register fails, and every bind answers 2 with nothing.
+class PortalWithoutTheApp : public QDBusVirtualObject {
+    Q_OBJECT
+public:
+    int binds = 0;
+
+    ~PortalWithoutTheApp() override {
+        QDBusConnection bus(connectionName());
+        bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+        bus.unregisterObject(portalPath());
+        QDBusConnection::disconnectFromBus(connectionName());
+    }
+    bool start() {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName());
+        return bus.registerVirtualObject(portalPath(), this) &&
+               bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    }
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() == QLatin1String("org.freedesktop.host.portal.Registry")) {
+            connection.send(message.createErrorReply(
+                QStringLiteral("org.freedesktop.portal.Error.Failed"),
+                QStringLiteral("Could not register app ID: App info not found for 'com.brimlark.app'")));
+            return true;
+        }
+        if (message.interface() != QLatin1String("org.freedesktop.portal.GlobalShortcuts"))
+            return false;
+        const QVariantMap options = qdbus_cast<QVariantMap>(message.arguments().constLast());
+        const QString sender = message.service().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
+        const QString request = portalPath() + QStringLiteral("/request/") + sender + QLatin1Char('/') +
+                                options.value("handle_token").toString();
+        quint32 code = 0;
+        QVariantMap results;
+        if (message.member() == QLatin1String("CreateSession")) {
+            results.insert(QStringLiteral("session_handle"),
+                           portalPath() + QStringLiteral("/session/") + sender + QLatin1Char('/') +
+                               options.value(QStringLiteral("session_handle_token")).toString());
+        } else if (message.member() == QLatin1String("BindShortcuts")) {
+            ++binds;
+            code = 2;
+        } else {
+            results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(QList<PortalShortcut>()));
+        }
+        connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+        QDBusMessage response = QDBusMessage::createSignal(
+            request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        response << code << results;
+        connection.send(response);
+        return true;
+    }
+
+private:
+    static QString portalPath() { return QStringLiteral("/org/freedesktop/portal/desktop"); }
+    static QString connectionName() { return QStringLiteral("portal-without-the-app"); }
 };
 
 } // namespace
@@ -179,6 +240,25 @@ private slots:
             return qstrcmp(name, "WAYLAND_DISPLAY") == 0 ? waylandDisplay : QByteArray();
         };
         QCOMPARE(int(chooseHotKeys(environment, true, version)), body);
+    }
+
+    // Before the real portal starts: a portal of the test's own that does not know the program.
+    void aCopyTheDesktopDoesNotKnowIsToldWhy() {
+        PortalWithoutTheApp portal;
+        QVERIFY(portal.start());
+        const auto start = startProgram();
+        QSignalSpy failed(start->registry.get(), &CarbonKeyboardShortcuts::registrationFailed);
+        QSignalSpy changed(start->registry.get(), &CarbonKeyboardShortcuts::assignmentsChanged);
+        QVERIFY(waitForBind(*start, 1));
+        QCOMPARE(portal.binds, 1);
+        QCOMPARE(failed.size(), 2);
+        for (const QList<QVariant>& failure : std::as_const(failed))
+            QCOMPARE(failure.at(1).toInt(), HotKeys::refusedByDesktop);
+        QVERIFY(!start->registry->isEnabled(m_basic));
+        QVERIFY(!changed.isEmpty());
+        const QString problem = start->registry->problem();
+        QVERIFY2(problem.contains(QStringLiteral("App info not found")), qPrintable(problem));
+        QVERIFY2(problem.contains(QStringLiteral("Install Brimlark")), qPrintable(problem));
     }
 
     void aFirstStartAsksOnceAndPressesRunTheActions() {
