@@ -26,6 +26,9 @@ CarbonKeyboardShortcuts::CarbonKeyboardShortcuts(HotKeys* hotKeys, QObject* pare
     if (hotKeys) {
         connect(hotKeys, &HotKeys::pressed, this, &CarbonKeyboardShortcuts::hotKeyPressed);
         connect(hotKeys, &HotKeys::released, this, &CarbonKeyboardShortcuts::hotKeyReleased);
+        connect(hotKeys, &HotKeys::refused, this, &CarbonKeyboardShortcuts::hotKeyRefused);
+        connect(hotKeys, &HotKeys::assignmentsChanged, this, &CarbonKeyboardShortcuts::assignmentsChanged);
+        hotKeys->setDescriber([this](quint32 id) { return describe(id); });
     }
     m_menus = std::make_unique<MenuTrackingObserver>();
     connect(m_menus.get(), &MenuTrackingObserver::didBeginTracking, this,
@@ -42,7 +45,13 @@ CarbonKeyboardShortcuts::~CarbonKeyboardShortcuts() = default;
 int CarbonKeyboardShortcuts::grab(quint32 id, const Shortcut& shortcut) {
     if (!m_hotKeys)
         return HotKeys::unavailable;
-    return m_hotKeys->registerHotKey(id, shortcut.carbonKeyCode(), shortcut.carbonModifiers());
+    // The desktop would take such a grab (or accept it in its dialog) and never report a press.
+    if (m_hotKeys->reservedCombinations().contains({shortcut.carbonKeyCode(), shortcut.carbonModifiers()}))
+        return HotKeys::keptByDesktop;
+    const int status = m_hotKeys->registerHotKey(id, shortcut.carbonKeyCode(), shortcut.carbonModifiers());
+    if (status == HotKeys::noError)
+        m_failures.remove(shortcut);
+    return status;
 }
 
 void CarbonKeyboardShortcuts::reportFailure(const Shortcut& shortcut, int status) {
@@ -57,6 +66,7 @@ void CarbonKeyboardShortcuts::reportFailure(const Shortcut& shortcut, int status
         std::fflush(stdout);
         qCCritical(log, "%s", line.constData());
     }
+    m_failures.insert(shortcut, status);
     emit registrationFailed(shortcut, status);
 }
 
@@ -260,9 +270,81 @@ QList<quint32> CarbonKeyboardShortcuts::hotKeyIds() const {
     return ids;
 }
 
+QList<Shortcut> CarbonKeyboardShortcuts::systemReservedShortcuts() const {
+    QList<Shortcut> shortcuts;
+    if (m_hotKeys) {
+        for (const HotKeys::Combination& combination : m_hotKeys->reservedCombinations())
+            shortcuts.append(Shortcut(combination.first, combination.second));
+    }
+    return shortcuts;
+}
+
+bool CarbonKeyboardShortcuts::desktopAssignsCombinations() const {
+    return m_hotKeys && m_hotKeys->desktopAssigns();
+}
+
+QString CarbonKeyboardShortcuts::assignedTrigger(const Name& name) const {
+    const std::optional<Shortcut> stored = getShortcut(name);
+    if (!m_hotKeys || !stored)
+        return {};
+    for (const auto& [id, record] : m_records) {
+        if (record.shortcut == *stored)
+            return m_hotKeys->assignedTrigger(id);
+    }
+    return {};
+}
+
+QString CarbonKeyboardShortcuts::problem() const {
+    return m_hotKeys ? m_hotKeys->problem() : QString();
+}
+
+void CarbonKeyboardShortcuts::hotKeyRefused(quint32 id, int status) {
+    const auto record = m_records.find(id);
+    if (record == m_records.end())
+        return;
+    const Shortcut shortcut = record->second.shortcut;
+    m_records.erase(record);
+    const bool stillHeld = std::any_of(m_records.begin(), m_records.end(),
+                                       [&](const auto& entry) { return entry.second.shortcut == shortcut; });
+    // As after a refused grab: the next request for the combination asks again.
+    if (!stillHeld)
+        m_registered.remove(shortcut);
+    reportFailure(shortcut, status);
+}
+
+HotKeys::Description CarbonKeyboardShortcuts::describe(quint32 id) const {
+    const auto record = m_records.find(id);
+    if (record == m_records.end())
+        return {};
+    QList<Name> names;
+    const auto collect = [&](const Name& name) {
+        const std::optional<Shortcut> stored = getShortcut(name);
+        if (stored && *stored == record->second.shortcut && !names.contains(name))
+            names.append(name);
+    };
+    for (const HandlerMap* map : {&m_keyDownHandlers, &m_keyUpHandlers}) {
+        for (const auto& entry : *map)
+            collect(entry.first);
+    }
+    for (const StreamMap* map : {&m_streamKeyDownHandlers, &m_streamKeyUpHandlers}) {
+        for (const auto& entry : *map)
+            collect(entry.first);
+    }
+    if (names.isEmpty())
+        return {};
+    // Names that share a combination share the desktop's one shortcut: the first names it, the
+    // label tells them all.
+    QStringList labels;
+    for (const Name& name : std::as_const(names))
+        labels.append(m_labeller ? m_labeller(name) : name.rawValue());
+    return {names.constFirst().rawValue(), labels.join(QStringLiteral(", "))};
+}
+
 int CarbonKeyboardShortcuts::probe(const Shortcut& shortcut) const {
     if (!m_hotKeys)
         return HotKeys::unavailable;
+    if (m_hotKeys->reservedCombinations().contains({shortcut.carbonKeyCode(), shortcut.carbonModifiers()}))
+        return HotKeys::keptByDesktop;
     return m_hotKeys->probe(shortcut.carbonKeyCode(), shortcut.carbonModifiers());
 }
 

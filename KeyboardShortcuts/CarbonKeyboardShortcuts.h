@@ -3,7 +3,9 @@
 #include "KeyboardShortcuts/EventType.h"
 #include "KeyboardShortcuts/Name.h"
 #include "KeyboardShortcuts/Shortcut.h"
+#include "platform/HotKeys.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -16,8 +18,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-
-class HotKeys;
 
 namespace KeyboardShortcuts {
 
@@ -39,6 +39,12 @@ class RunLoopLocalEventMonitor;
 // of the program is open the grabs are released too and the keys reach the program itself, where
 // a matching key is taken out of the menu's way and dispatched. Either way, grabbing again reuses
 // the ids. Actions run on the main thread, queued after the key, in the order the keys came.
+//
+// Where the desktop decides (HotKeys::desktopAssigns(), the desktop portal) a registration first
+// counts as held and may be refused later, when the desktop has answered: the record then goes as
+// after a refused grab. The registry describes each record to the desktop by the first name with
+// actions that has its combination stored (its raw value and its label), and a combination the
+// desktop keeps for itself (HotKeys::reservedCombinations()) is refused before it is asked for.
 class CarbonKeyboardShortcuts final : public QObject {
     Q_OBJECT
 public:
@@ -97,9 +103,22 @@ public:
 
     // Whether the combination could be grabbed now (0), or the status it would fail with.
     int probe(const Shortcut& shortcut) const;
-    // Combinations the desktop keeps for itself; the desktop does not say, so none. A recorder asks
-    // probe() instead.
-    QList<Shortcut> systemReservedShortcuts() const { return {}; }
+    // Combinations the desktop keeps for itself, as the hot keys were told them (GNOME's Super+Left,
+    // …); none where nothing is known. Registering one fails with HotKeys::keptByDesktop.
+    QList<Shortcut> systemReservedShortcuts() const;
+    // The status the last registration of the combination failed with (negative), or 0 when it did
+    // not fail or was not tried.
+    int failure(const Shortcut& shortcut) const { return m_failures.value(shortcut, 0); }
+
+    // The label a desktop shows for a name's shortcut; without one, the name's raw value.
+    void setLabeller(std::function<QString(const Name&)> labeller) { m_labeller = std::move(labeller); }
+    // Whether the desktop, not the program, decides which combination each shortcut gets.
+    bool desktopAssignsCombinations() const;
+    // What the desktop assigned to the name's stored combination ("Super+Alt+N"); empty while it
+    // has not said, when the combination is not registered, and where the program grabs keys itself.
+    QString assignedTrigger(const Name& name) const;
+    // Why no global shortcut works in this session (a sentence for the user), or empty.
+    QString problem() const;
 
     // The ids of the records, in order, and of the last attempt.
     QList<quint32> hotKeyIds() const;
@@ -108,6 +127,8 @@ public:
 signals:
     // Grabbing the combination failed with `status` (negative); emitted after the printed line.
     void registrationFailed(const KeyboardShortcuts::Shortcut& shortcut, int status);
+    // What assignedTrigger() or problem() answer changed.
+    void assignmentsChanged();
 
 private:
     struct HotKey {
@@ -132,6 +153,8 @@ private:
     bool mayGrab() const { return m_enabled && !m_menuOpen && m_recorders.isEmpty(); }
     void menuTrackingChanged(bool open);
 
+    void hotKeyRefused(quint32 id, int status);
+    HotKeys::Description describe(quint32 id) const;
     void hotKeyPressed(quint32 id);
     void hotKeyReleased(quint32 id);
     void post(EventType type, const Shortcut& shortcut);
@@ -157,6 +180,8 @@ private:
     QSet<const void*> m_recorders;
     std::unique_ptr<MenuTrackingObserver> m_menus;
     std::unique_ptr<RunLoopLocalEventMonitor> m_keyEventMonitor;
+    QHash<Shortcut, int> m_failures;
+    std::function<QString(const Name&)> m_labeller;
 };
 
 } // namespace KeyboardShortcuts

@@ -15,6 +15,7 @@ packages=(
     qt6-multimedia-dev gstreamer1.0-plugins-good
     clang-format
     xvfb xauth dbus x11-apps libxtst6
+    xdg-desktop-portal           # the portal hot keys' test runs the real frontend
     openbox xcompmgr
     xdotool imagemagick curl
     fonts-dejavu-core

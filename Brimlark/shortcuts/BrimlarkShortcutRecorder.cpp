@@ -8,6 +8,7 @@
 #include "KeyboardShortcuts/KeyboardShortcuts.h"
 #include "KeyboardShortcuts/LocalEventMonitor.h"
 #include "KeyboardShortcuts/Utilities.h"
+#include "platform/HotKeys.h"
 #include "platform/KeyCodes.h"
 
 #include <QHBoxLayout>
@@ -60,12 +61,16 @@ BrimlarkShortcutRecorder::BrimlarkShortcutRecorder(const Name& name, const QColo
 
     if (registry) {
         connect(registry, &CarbonKeyboardShortcuts::registrationFailed, this,
-                [this](const Shortcut& shortcut, int) {
+                [this](const Shortcut& shortcut, int status) {
                     if (m_currentShortcut && *m_currentShortcut == shortcut) {
                         m_failed = true;
+                        m_failure = status;
                         refresh();
                     }
                 });
+        // What the desktop assigned arrives after the desktop has answered.
+        connect(registry, &CarbonKeyboardShortcuts::assignmentsChanged, this,
+                &BrimlarkShortcutRecorder::refresh);
     }
     refresh();
 }
@@ -192,7 +197,32 @@ bool BrimlarkShortcutRecorder::event(QEvent* event) {
 
 void BrimlarkShortcutRecorder::updateFailed() {
     m_failed = m_registry && m_currentShortcut && m_registry->isEnabled() && !m_registry->isEnabled(m_name);
+    m_failure = m_failed ? m_registry->failure(*m_currentShortcut) : 0;
     refresh();
+}
+
+QString BrimlarkShortcutRecorder::failureText(const QString& combination) const {
+    switch (m_failure) {
+    case HotKeys::keptByDesktop:
+        return QStringLiteral("The desktop keeps %1 for itself (GNOME tiles windows with Super+Left and "
+                              "Super+Right), so it never reaches Brimlark. Record another combination.")
+            .arg(combination);
+    case HotKeys::refusedByDesktop:
+        return QStringLiteral("The desktop did not take %1: its dialog was declined, or it does not know "
+                              "this copy of Brimlark. Record it again to ask the desktop again.")
+            .arg(combination);
+    case HotKeys::unavailable: {
+        const QString problem = m_registry ? m_registry->problem() : QString();
+        return problem.isEmpty() ? QStringLiteral("No global shortcut works in this session, so %1 does "
+                                                  "nothing outside Brimlark.")
+                                       .arg(combination)
+                                 : problem;
+    }
+    default:
+        return QStringLiteral("Another program holds %1, so it does not work here. Record another "
+                              "combination or free it in that program.")
+            .arg(combination);
+    }
 }
 
 void BrimlarkShortcutRecorder::refresh() {
@@ -205,19 +235,39 @@ void BrimlarkShortcutRecorder::refresh() {
         accessibleName = QStringLiteral("recording shortcut, press keys or escape to cancel");
         look = recordLook(ColorBlend::faded(m_tint, 0.12), m_tint, m_tint);
     } else if (m_currentShortcut) {
-        const QString description = m_currentShortcut->description();
+        const QString stored = m_currentShortcut->description();
+        const bool desktopAssigns = m_registry && m_registry->desktopAssignsCombinations();
+        const QString assigned =
+            desktopAssigns && !m_failed ? m_registry->assignedTrigger(m_name) : QString();
+        // Where the desktop decides, the row shows what it assigned, which may differ from what was asked.
+        const QString description = assigned.isEmpty() ? stored : assigned;
         text = description;
         accessibleName = QStringLiteral("current shortcut: %1. click to re-record.").arg(description);
         if (m_failed) {
             const QColor& danger = BrimlarkTheme::danger();
             look = recordLook(BrimlarkTheme::notchBlack(), ColorBlend::faded(danger, 0.55), danger);
-            accessibleDescription =
-                QStringLiteral("Another program holds %1, so it does not work here. Record another "
-                               "combination or free it in that program.")
-                    .arg(description);
+            accessibleDescription = failureText(stored);
+            if (m_failure == HotKeys::keptByDesktop)
+                text = QStringLiteral("%1 \u00b7 kept by GNOME").arg(stored);
+            else if (m_failure == HotKeys::refusedByDesktop)
+                text = QStringLiteral("%1 \u00b7 not taken").arg(stored);
         } else {
             look = recordLook(BrimlarkTheme::notchBlack(), ColorBlend::faded(m_tint, 0.55),
                               BrimlarkTheme::textPrimary());
+            if (desktopAssigns) {
+                accessibleDescription =
+                    assigned.isEmpty()
+                        ? QStringLiteral("Brimlark asked the desktop for %1; the desktop decides. Record "
+                                         "again to ask it again.")
+                              .arg(stored)
+                    : assigned == stored
+                        ? QStringLiteral("The desktop assigned %1. Record again to ask it for another.")
+                              .arg(assigned)
+                        : QStringLiteral(
+                              "The desktop assigned %1 (Brimlark asked for %2). Record again to ask "
+                              "it again.")
+                              .arg(assigned, stored);
+            }
         }
     } else if (m_unreadable) {
         const QColor& danger = BrimlarkTheme::danger();

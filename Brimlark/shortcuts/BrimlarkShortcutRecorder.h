@@ -32,7 +32,9 @@ class LocalEventMonitor;
 // row shows what is stored when it comes on screen and after its own actions only. A stored
 // combination the desktop refused to grab is drawn in the danger colour, its reason in the
 // tooltip; so is a stored value that is no combination, which is kept aside
-// (keepAsideUnreadable()).
+// (keepAsideUnreadable()). A combination the desktop keeps for itself or did not take says so on
+// the button too. Where the desktop decides the combinations (the portal), the row shows the one
+// the desktop assigned, as soon as it tells, and the tooltip what was asked for.
 class BrimlarkShortcutRecorder : public QWidget {
     Q_OBJECT
 public:
@@ -44,8 +46,11 @@ public:
     const KeyboardShortcuts::Name& name() const { return m_name; }
     const std::optional<KeyboardShortcuts::Shortcut>& currentShortcut() const { return m_currentShortcut; }
     bool isRecording() const { return m_isRecording; }
-    // Whether the shown combination is stored but not grabbed (another program holds it).
+    // Whether the shown combination is stored but not grabbed (another program holds it, the
+    // desktop keeps it or refused it).
     bool isFailed() const { return m_failed; }
+    // The status the grab failed with (a HotKeys status), 0 when it did not fail.
+    int failure() const { return m_failure; }
     // Whether the stored value could not be read and was kept aside; told until a shortcut is
     // recorded or cleared.
     bool isUnreadable() const { return m_unreadable; }
@@ -72,6 +77,7 @@ protected:
 private:
     void refresh();
     void updateFailed();
+    QString failureText(const QString& combination) const;
     void holdKeyboard(bool hold);
 
     KeyboardShortcuts::Name m_name;
@@ -80,6 +86,7 @@ private:
     std::optional<KeyboardShortcuts::Shortcut> m_currentShortcut;
     bool m_isRecording = false;
     bool m_failed = false;
+    int m_failure = 0;
     bool m_unreadable = false;
     bool m_holdsKeyboard = false;
     std::unique_ptr<KeyboardShortcuts::LocalEventMonitor> m_eventMonitor;

@@ -1,6 +1,7 @@
 #include "Brimlark/shortcuts/ShortcutNames.h"
 
 #include "Brimlark/core/EnumText.h"
+#include "Brimlark/shortcuts/ShortcutsTab.h"
 #include "KeyboardShortcuts/NameRegistry.h"
 
 #include <QPointer>
@@ -29,9 +30,21 @@ KeyboardShortcuts::Name shortcutName(KeyboardShortcutManager::Name name) {
     return NameRegistry::shared().name(rawValue(name), fallback);
 }
 
+QString shortcutLabel(const KeyboardShortcuts::Name& name) {
+    const QList<ShortcutsTab::Row> rows = ShortcutsTab::defaultRows();
+    for (const ShortcutsTab::Row& row : rows) {
+        if (rawValue(row.name) == name.rawValue())
+            return row.label;
+    }
+    if (name.rawValue() == rawValue(KeyboardShortcutManager::Name::cycleFocus))
+        return QStringLiteral("cycle focus");
+    return name.rawValue();
+}
+
 KeyboardShortcutManager::KeyDownRegistrar shortcutRegistrar(CarbonKeyboardShortcuts* registry) {
     if (!registry)
         return {};
+    registry->setLabeller(shortcutLabel);
     return [target = QPointer<CarbonKeyboardShortcuts>(registry)](KeyboardShortcutManager::Name name,
                                                                   std::function<void()> action) {
         if (target)

@@ -4,6 +4,7 @@
 #include "Brimlark/kit/PlainLabel.h"
 #include "Brimlark/shortcuts/BrimlarkShortcutRecorder.h"
 #include "Brimlark/shortcuts/ShortcutNames.h"
+#include "KeyboardShortcuts/CarbonKeyboardShortcuts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,6 +69,27 @@ ShortcutsTab::ShortcutsTab(KeyboardShortcuts::CarbonKeyboardShortcuts* registry,
         BrimlarkTheme::monoRegular13(), BrimlarkTheme::textSecondary(), this);
     introduction->setWordWrap(true);
     layout->addWidget(introduction);
+    if (registry && registry->desktopAssignsCombinations()) {
+        m_desktopNotice = plainLabel(
+            QStringLiteral("your desktop decides which keys each shortcut gets: every row shows what it "
+                           "assigned, and recording a shortcut asks it again. keys the desktop keeps for "
+                           "itself are marked."),
+            BrimlarkTheme::monoRegular13(), BrimlarkTheme::textSecondary(), this);
+        m_desktopNotice->setWordWrap(true);
+        layout->addWidget(m_desktopNotice);
+    }
+    // Why no shortcut works here (no application ID, no session), as the hot keys tell it.
+    m_problem = plainLabel(QString(), BrimlarkTheme::monoRegular13(), BrimlarkTheme::danger(), this);
+    m_problem->setWordWrap(true);
+    layout->addWidget(m_problem);
+    const auto showProblem = [this, registry] {
+        const QString problem = registry ? registry->problem() : QString();
+        m_problem->setText(problem);
+        m_problem->setVisible(!problem.isEmpty());
+    };
+    showProblem();
+    if (registry)
+        connect(registry, &KeyboardShortcuts::CarbonKeyboardShortcuts::assignmentsChanged, this, showProblem);
 
     auto* list = new QVBoxLayout();
     list->setSpacing(8);

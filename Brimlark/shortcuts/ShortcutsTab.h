@@ -8,13 +8,16 @@
 #include <QWidget>
 
 class BrimlarkShortcutRecorder;
+class QLabel;
 
 namespace KeyboardShortcuts {
 class CarbonKeyboardShortcuts;
 }
 
 // The settings' shortcuts page: a line of introduction and one row per global shortcut, its label
-// and its recorder, tinted accent and warning in turn. Focus cycling has no row.
+// and its recorder, tinted accent and warning in turn. Focus cycling has no row. Where the desktop
+// decides the combinations (the portal) a second line says so; why no shortcut works in this
+// session, when the hot keys know, is shown below in the danger colour.
 class ShortcutsTab : public QWidget {
     Q_OBJECT
 public:
@@ -33,8 +36,14 @@ public:
     const QList<Row>& rows() const { return m_rows; }
     // The recorders, in row order.
     const QList<BrimlarkShortcutRecorder*>& recorders() const { return m_recorders; }
+    // The line that says the desktop decides; null where the program grabs keys itself.
+    QLabel* desktopNotice() const { return m_desktopNotice; }
+    // The line that says why no shortcut works; hidden when nothing stands in the way.
+    QLabel* problemLine() const { return m_problem; }
 
 private:
     QList<Row> m_rows;
     QList<BrimlarkShortcutRecorder*> m_recorders;
+    QLabel* m_desktopNotice = nullptr;
+    QLabel* m_problem = nullptr;
 };

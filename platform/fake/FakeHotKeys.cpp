@@ -56,3 +56,27 @@ QList<FakeHotKeys::Call> FakeHotKeys::callsOf(Call::Kind kind) const {
     }
     return result;
 }
+
+QString FakeHotKeys::assignedTrigger(quint32 id) const {
+    const auto grabbed = m_grabbed.constFind(id);
+    return grabbed == m_grabbed.constEnd() ? QString() : m_assigned.value(grabbed.value());
+}
+
+void FakeHotKeys::assign(int carbonKeyCode, qint64 carbonModifiers, const QString& trigger) {
+    m_assigned.insert({carbonKeyCode, carbonModifiers}, trigger);
+    emit assignmentsChanged();
+}
+
+void FakeHotKeys::setProblem(const QString& problem) {
+    m_problem = problem;
+    emit assignmentsChanged();
+}
+
+bool FakeHotKeys::refuse(int carbonKeyCode, qint64 carbonModifiers, int status) {
+    const std::optional<quint32> id = idOf(carbonKeyCode, carbonModifiers);
+    if (!id)
+        return false;
+    m_grabbed.remove(*id);
+    emit refused(*id, status);
+    return true;
+}

@@ -2,6 +2,7 @@
 #include "KeyboardShortcuts/EventStream.h"
 #include "KeyboardShortcuts/KeyboardShortcuts.h"
 #include "KeyboardShortcuts/NameRegistry.h"
+#include "platform/KeyCodes.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeHotKeys.h"
 #include "platform/fake/FakeKeyboardLayout.h"
@@ -164,6 +165,128 @@ private slots:
         QCOMPARE(ids(Kind::registered), (QList<quint32>{1, 2, 3}));
         QVERIFY(press(shiftCommandN));
         QCOMPARE(runs, 1);
+    }
+
+    // A desktop that answers later (the portal) may still refuse: the record goes as after a
+    // refused grab, the failure is kept for the settings, and storing the combination asks again.
+    void aLaterRefusalIsReportedAndAskedAgain_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("declined in the desktop's dialog") << HotKeys::refusedByDesktop;
+        QTest::newRow("the session failed") << HotKeys::unavailable;
+    }
+    void aLaterRefusalIsReportedAndAskedAgain() {
+        QFETCH(int, status);
+        QSignalSpy failed(m_registry.get(), &CarbonKeyboardShortcuts::registrationFailed);
+        const Name name(QStringLiteral("toggleAdvanced"));
+        name.setShortcut(shiftCommandN);
+        int runs = 0;
+        m_registry->onKeyDown(name, [&] { ++runs; });
+        QVERIFY(m_registry->isEnabled(name));
+        QCOMPARE(m_registry->failure(shiftCommandN), 0);
+
+        QVERIFY(m_hotKeys->refuse(shiftCommandN.carbonKeyCode(), shiftCommandN.carbonModifiers(), status));
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.at(0).at(1).toInt(), status);
+        QVERIFY(!m_registry->isEnabled(name));
+        QVERIFY(!m_registry->isRegistered(shiftCommandN));
+        QVERIFY(m_registry->hotKeyIds().isEmpty());
+        QCOMPARE(m_registry->failure(shiftCommandN), status);
+        // A refusal of an id the registry no longer holds changes nothing.
+        emit m_hotKeys->refused(1, status);
+        QCOMPARE(failed.size(), 1);
+
+        name.setShortcut(shiftCommandN);
+        QVERIFY(m_registry->isEnabled(name));
+        QCOMPARE(m_registry->failure(shiftCommandN), 0);
+        QCOMPARE(ids(Kind::registered), (QList<quint32>{1, 2}));
+        QVERIFY(press(shiftCommandN));
+        QCOMPARE(runs, 1);
+    }
+
+    // GNOME tiles with Super+Left and Super+Right: a grab "holds" under XWayland, the portal
+    // accepts it, and no press ever comes. The registry refuses such a combination itself.
+    void aCombinationTheDesktopKeepsIsNeverAskedFor_data() {
+        QTest::addColumn<bool>("reserved");
+        QTest::newRow("kept by the desktop") << true;
+        QTest::newRow("free") << false;
+    }
+    void aCombinationTheDesktopKeepsIsNeverAskedFor() {
+        QFETCH(bool, reserved);
+        m_hotKeys->setReservedCombinations({{123, KeyCodes::carbonCommand}});
+        if (reserved)
+            m_hotKeys->setReservedCombinations(
+                {{124, KeyCodes::carbonCommand}, {123, KeyCodes::carbonCommand}});
+        QSignalSpy failed(m_registry.get(), &CarbonKeyboardShortcuts::registrationFailed);
+        const Name name(QStringLiteral("nextPage"));
+        name.setShortcut(commandRight);
+        m_registry->onKeyDown(name, [] {});
+
+        QCOMPARE(m_registry->isEnabled(name), !reserved);
+        QCOMPARE(count(Kind::registered), reserved ? 0 : 1);
+        QCOMPARE(m_registry->probe(commandRight), reserved ? HotKeys::keptByDesktop : HotKeys::noError);
+        QCOMPARE(m_registry->failure(commandRight), reserved ? HotKeys::keptByDesktop : 0);
+        QCOMPARE(failed.size(), reserved ? 2 : 0); // the store and the action each tried
+        QCOMPARE(m_registry->systemReservedShortcuts().contains(commandRight), reserved);
+        QVERIFY(m_registry->systemReservedShortcuts().contains(Shortcut(Key::leftArrow, Modifier::command)));
+    }
+
+    // The desktop lists each grab under a name: the first with actions that has its combination
+    // stored, labelled with every name that shares it.
+    void eachGrabIsDescribedByItsNames() {
+        m_registry->setLabeller(
+            [](const Name& name) { return QStringLiteral("label of ") + name.rawValue(); });
+        const Name first(QStringLiteral("toggleBasic"));
+        const Name second(QStringLiteral("playPause"));
+        const Name other(QStringLiteral("timer15"));
+        const Name silent(QStringLiteral("timer30"));
+        first.setShortcut(optionCommandN);
+        second.setShortcut(optionCommandN);
+        other.setShortcut(shiftCommandN);
+        silent.setShortcut(commandRight); // stored, registered, but without actions
+        m_registry->onKeyDown(first, [] {});
+        m_registry->onKeyUp(second, [] {});
+        m_registry->onKeyDown(other, [] {});
+
+        const auto idOf = [&](const Shortcut& shortcut) {
+            for (const FakeHotKeys::Call& call : m_hotKeys->callsOf(Kind::registered)) {
+                if (call.carbonKeyCode == shortcut.carbonKeyCode() &&
+                    call.carbonModifiers == shortcut.carbonModifiers())
+                    return call.id;
+            }
+            return 0u;
+        };
+        const HotKeys::Description shared = m_hotKeys->description(idOf(optionCommandN));
+        QCOMPARE(shared.key, QStringLiteral("toggleBasic"));
+        QCOMPARE(shared.label, QStringLiteral("label of toggleBasic, label of playPause"));
+        QCOMPARE(m_hotKeys->description(idOf(shiftCommandN)).key, QStringLiteral("timer15"));
+        // Nothing to name it by: its number.
+        const quint32 unnamed = idOf(commandRight);
+        QVERIFY(unnamed != 0);
+        QCOMPARE(m_hotKeys->description(unnamed).key, QString::number(unnamed));
+        QCOMPARE(m_hotKeys->description(99).label, QStringLiteral("99"));
+    }
+
+    // What the desktop assigned is read by name, through the name's stored combination.
+    void theDesktopsAssignmentIsReadByName() {
+        QSignalSpy changed(m_registry.get(), &CarbonKeyboardShortcuts::assignmentsChanged);
+        const Name name(QStringLiteral("toggleBasic"));
+        name.setShortcut(optionCommandN);
+        m_registry->onKeyDown(name, [] {});
+        QVERIFY(!m_registry->desktopAssignsCombinations());
+        QCOMPARE(m_registry->assignedTrigger(name), QString());
+
+        m_hotKeys->setDesktopAssigns(true);
+        m_hotKeys->assign(optionCommandN.carbonKeyCode(), optionCommandN.carbonModifiers(),
+                          QStringLiteral("Super+Ctrl+B"));
+        m_hotKeys->setProblem(QStringLiteral("no application ID"));
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(m_registry->desktopAssignsCombinations());
+        QCOMPARE(m_registry->assignedTrigger(name), QStringLiteral("Super+Ctrl+B"));
+        QCOMPARE(m_registry->problem(), QStringLiteral("no application ID"));
+        // Another combination stored for the name has no assignment yet.
+        name.setShortcut(shiftCommandN);
+        QCOMPARE(m_registry->assignedTrigger(name), QString());
+        QCOMPARE(m_registry->assignedTrigger(Name(QStringLiteral("unknown"))), QString());
     }
 
     void aPausedKeyRunsNothing() {

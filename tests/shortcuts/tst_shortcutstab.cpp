@@ -14,6 +14,7 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestMain.h"
 
+#include <QLabel>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -57,8 +58,10 @@ private:
 
     // A first start: an empty store, the settings page shown in its dark window. Another program
     // holds Super+Right when `rightIsHeld`.
-    // `values` are in the store before the page first reads it.
-    void open(bool rightIsHeld = false, const QVariantMap& values = {}) {
+    // `values` are in the store before the page first reads it. With `portal` the hot keys play
+    // the desktop portal in a GNOME session: the desktop decides, and keeps Super+Left and
+    // Super+Right for itself.
+    void open(bool rightIsHeld = false, const QVariantMap& values = {}, bool portal = false) {
         m_window.reset();
         m_registry.reset();
         QFile::remove(m_dir.filePath(QStringLiteral("defaults.json")));
@@ -66,6 +69,11 @@ private:
         m_hotKeys = std::make_unique<FakeHotKeys>();
         if (rightIsHeld)
             m_hotKeys->failWith(124, 256, HotKeys::heldByAnotherProgram);
+        if (portal) {
+            m_hotKeys->setDesktopAssigns(true);
+            m_hotKeys->setReservedCombinations(
+                {{123, KeyCodes::carbonCommand}, {124, KeyCodes::carbonCommand}});
+        }
         m_registry = std::make_unique<CarbonKeyboardShortcuts>(m_hotKeys.get());
         for (auto value = values.begin(); value != values.end(); ++value)
             m_store->setValue(value.key(), value.value());
@@ -108,6 +116,9 @@ private slots:
             QCOMPARE(shown(number), expected.at(std::min(number, 5) - 1));
         QVERIFY(row(1)->clearButton()->isVisible());
         QVERIFY(!row(5)->clearButton()->isVisible());
+        // Grabbing keys itself, the program has nothing of the desktop's to tell.
+        QVERIFY(!m_tab->desktopNotice());
+        QVERIFY(m_tab->problemLine()->isHidden());
         brimlark::test::saveScreenshot(m_window.get(), QStringLiteral("shortcuts-first-start"));
     }
 
@@ -305,6 +316,77 @@ private slots:
         QVERIFY(!row(number)->isUnreadable());
         QCOMPARE(shown(number), QStringLiteral("Super+Alt+K"));
         QCOMPARE(m_store->value(asideKey), original);
+    }
+
+    // Under the portal every row tells what the desktop made of it.
+    void underThePortalTheRowsShowTheDesktopsAnswer_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("not answered yet") << 1 << QString() << QStringLiteral("Super+Alt+N") << 0
+                                          << QStringLiteral("asked the desktop for Super+Alt+N");
+        QTest::newRow("assigned as asked")
+            << 1 << QStringLiteral("assign Super+Alt+N") << QStringLiteral("Super+Alt+N") << 0
+            << QStringLiteral("The desktop assigned Super+Alt+N.");
+        QTest::newRow("assigned another")
+            << 1 << QStringLiteral("assign Super+Ctrl+B") << QStringLiteral("Super+Ctrl+B") << 0
+            << QStringLiteral("(Brimlark asked for Super+Alt+N)");
+        QTest::newRow("declined") << 2 << QStringLiteral("refuse")
+                                  << QStringLiteral("Super+Shift+N \u00b7 not taken")
+                                  << int(HotKeys::refusedByDesktop)
+                                  << QStringLiteral("Record it again to ask the desktop again.");
+        QTest::newRow("kept by GNOME, right")
+            << 3 << QString() << QStringLiteral("Super+Right \u00b7 kept by GNOME")
+            << int(HotKeys::keptByDesktop) << QStringLiteral("never reaches Brimlark");
+        QTest::newRow("kept by GNOME, left")
+            << 4 << QString() << QStringLiteral("Super+Left \u00b7 kept by GNOME")
+            << int(HotKeys::keptByDesktop) << QStringLiteral("GNOME tiles windows");
+    }
+    void underThePortalTheRowsShowTheDesktopsAnswer() {
+        QFETCH(int, number);
+        QFETCH(QString, desktop);
+        QFETCH(QString, text);
+        QFETCH(int, failure);
+        QFETCH(QString, tooltip);
+        open(false, {}, true);
+        QVERIFY(m_tab->desktopNotice() && m_tab->desktopNotice()->isVisible());
+        const std::optional<Shortcut> stored = getShortcut(row(number)->name());
+        QVERIFY(stored);
+        if (desktop.startsWith(QLatin1String("assign "))) {
+            // The desktop's answer comes after the page is on screen.
+            const QString assigned = desktop.mid(7);
+            m_hotKeys->assign(stored->carbonKeyCode(), stored->carbonModifiers(), assigned);
+        } else if (desktop == QLatin1String("refuse")) {
+            QVERIFY(m_hotKeys->refuse(stored->carbonKeyCode(), stored->carbonModifiers(),
+                                      HotKeys::refusedByDesktop));
+        }
+        QCOMPARE(shown(number), text);
+        QCOMPARE(row(number)->isFailed(), failure != 0);
+        QCOMPARE(row(number)->failure(), failure);
+        QCOMPARE(row(number)->recordButton()->look().text,
+                 failure != 0 ? BrimlarkTheme::danger() : BrimlarkTheme::textPrimary());
+        QVERIFY2(row(number)->recordButton()->toolTip().contains(tooltip),
+                 qPrintable(row(number)->recordButton()->toolTip()));
+        if (number == 4 && failure != 0)
+            brimlark::test::saveScreenshot(m_window.get(), QStringLiteral("shortcuts-portal"));
+    }
+
+    void aProblemOfTheWholeSessionIsShownAboveTheRows() {
+        open(false, {}, true);
+        QVERIFY(m_tab->problemLine()->isHidden());
+        m_hotKeys->setProblem(QStringLiteral("The desktop does not know this copy of Brimlark."));
+        QVERIFY(m_tab->problemLine()->isVisible());
+        QCOMPARE(m_tab->problemLine()->text(),
+                 QStringLiteral("The desktop does not know this copy of Brimlark."));
+        // A failure without a reason of its own gives the session's.
+        m_hotKeys->refuse(45, 2304, HotKeys::unavailable);
+        QVERIFY(row(1)->isFailed());
+        QCOMPARE(row(1)->recordButton()->toolTip(),
+                 QStringLiteral("The desktop does not know this copy of Brimlark."));
+        m_hotKeys->setProblem(QString());
+        QVERIFY(m_tab->problemLine()->isHidden());
     }
 
     void aCombinationAnotherProgramHoldsIsDrawnInDanger() {

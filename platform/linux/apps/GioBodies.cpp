@@ -244,13 +244,41 @@ void stopReaping() {
     ChildReaper::stopShared();
 }
 
+bool readStringArrays(const QByteArray& schemaId, QStringList* values, QString* why) {
+    // g_settings_new() aborts on an unknown schema, so look it up first.
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchema* schema =
+        source ? g_settings_schema_source_lookup(source, schemaId.constData(), TRUE) : nullptr;
+    if (!schema) {
+        *why = QStringLiteral("schema %1 not installed").arg(QString::fromUtf8(schemaId));
+        return false;
+    }
+    GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
+    gchar** keys = g_settings_schema_list_keys(schema);
+    for (gchar** key = keys; key && *key; ++key) {
+        GVariant* value = g_settings_get_value(settings, *key);
+        if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING_ARRAY)) {
+            gsize count = 0;
+            const gchar** strings = g_variant_get_strv(value, &count);
+            for (gsize i = 0; i < count; ++i)
+                values->append(QString::fromUtf8(strings[i]));
+            g_free(strings);
+        }
+        g_variant_unref(value);
+    }
+    g_strfreev(keys);
+    g_object_unref(settings);
+    g_settings_schema_unref(schema);
+    return true;
+}
+
 } // namespace
 
 extern "C" Q_DECL_EXPORT const GioModule* brimlarkGioModule() {
     static const GioModule module{
         &launchDesktopEntry,    &describeDesktopFile, &launchDesktopFile, &launchDefaultFor,
         &watchEnableAnimations, &enableAnimations,    &unwatch,           &handlesUriScheme,
-        &stopReaping,
+        &stopReaping,           &readStringArrays,
     };
     return &module;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -45,6 +46,10 @@ struct GioModule {
     bool (*handlesUriScheme)(const QByteArray& scheme);
     // At quit, once no launch runs: ends the reaper thread and waits for it.
     void (*stopReaping)();
+    // Appends to `values` every string of every string-array key of the installed schema
+    // `schemaId` as the user's settings have it now (GNOME's key bindings); false, with `why`,
+    // when the schema is not installed.
+    bool (*readStringArrays)(const QByteArray& schemaId, QStringList* values, QString* why);
 };
 
 // The name of the module's exported function that answers its entry points: a
