@@ -150,7 +150,7 @@ private:
         if (!m_frontend.waitForStarted(5000))
             return false;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            if (PortalHotKeys::portalVersion(QDBusConnection::sessionBus(), 500))
+            if (PortalHotKeys::portalVersion(500))
                 return true;
             QTest::qWait(100);
         }
@@ -230,8 +230,7 @@ private slots:
         QFETCH(bool, portal);
         QFETCH(int, body);
         const std::optional<quint32> version =
-            portal ? std::optional<quint32>(1)
-                   : PortalHotKeys::portalVersion(QDBusConnection::sessionBus(), 2000);
+            portal ? std::optional<quint32>(1) : PortalHotKeys::portalVersion(2000);
         // Nothing on this bus offers the portal yet: asking it finds none.
         QCOMPARE(version.has_value(), portal);
         const EnvironmentLookup environment = [&](const char* name) {

@@ -204,8 +204,10 @@ QDBusMessage FakeGlobalShortcutsBackend::bind(const QDBusMessage& message) {
     described.sort();
     m_binds.append(described.join(QStringLiteral("; ")));
     const auto session = m_sessions.find(sessionPath);
-    if (session == m_sessions.end())
-        return message.createReply({2u, QVariantMap()});
+    if (session == m_sessions.end() || session->bound)
+        return message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.Failed"),
+                                        QStringLiteral("this session has bound its shortcuts already"));
+    session->bound = true;
     QHash<QString, Stored>& stored = m_stored[session->appId];
     bool known = true;
     QStringList ids;

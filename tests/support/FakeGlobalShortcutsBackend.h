@@ -19,6 +19,7 @@
 //   nothing and answers code 0 with the list (a later start);
 // - the dialog assigns each shortcut its preferred trigger in GNOME's words ("Press <Alt><Super>n"),
 //   unless the test chose another for it (the user changing it in the dialog).
+// - a second bind on one session is refused, as newer frontends do.
 // A test "presses" a shortcut: Activated then (on release) Deactivated for every session holding it.
 // It runs on a thread of its own with a bus connection of its own; every method is safe from any
 // thread.
@@ -59,6 +60,7 @@ private:
     struct Session {
         QString appId;
         QStringList ids;
+        bool bound = false;
     };
     struct Stored {
         QString preferred;

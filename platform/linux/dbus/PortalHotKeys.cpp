@@ -32,21 +32,29 @@ QString pathOf(const QVariant& value) {
 
 } // namespace
 
-std::optional<quint32> PortalHotKeys::portalVersion(const QDBusConnection& bus, int timeoutMs) {
-    if (!bus.isConnected())
-        return std::nullopt;
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << shortcutsInterface << QStringLiteral("version");
-    const QDBusMessage reply = QDBusConnection(bus).call(get, QDBus::Block, timeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        qCDebug(lcPlatform, "global shortcuts portal: none (%s)", qUtf8Printable(reply.errorMessage()));
-        return std::nullopt;
+std::optional<quint32> PortalHotKeys::portalVersion(int timeoutMs) {
+    const QString name = QStringLiteral("brimlark-portal-probe");
+    std::optional<quint32> version;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        QDBusMessage get = QDBusMessage::createMethodCall(portalService, portalPath,
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << shortcutsInterface << QStringLiteral("version");
+        const QDBusMessage reply =
+            bus.isConnected() ? bus.call(get, QDBus::Block, timeoutMs) : QDBusMessage();
+        bool ok = false;
+        const quint32 answered =
+            reply.arguments().isEmpty()
+                ? 0
+                : reply.arguments().constFirst().value<QDBusVariant>().variant().toUInt(&ok);
+        if (reply.type() == QDBusMessage::ReplyMessage && ok)
+            version = answered;
+        else
+            qCDebug(lcPlatform, "global shortcuts portal: none (%s)",
+                    bus.isConnected() ? qUtf8Printable(reply.errorMessage()) : "no session bus");
     }
-    bool ok = false;
-    const quint32 version = reply.arguments().constFirst().value<QDBusVariant>().variant().toUInt(&ok);
-    if (!ok)
-        return std::nullopt;
+    QDBusConnection::disconnectFromBus(name);
     return version;
 }
 
@@ -233,11 +241,23 @@ void PortalHotKeys::bindNow() {
                           {{QStringLiteral("description"), labels.value(key)},
                            {QStringLiteral("preferred_trigger"), wanted.value(key)}}});
     }
+    if (m_sessionBound) {
+        // Newer portals take one bind per session: a new set is asked for on a new session,
+        // which binds again when it is open.
+        qCInfo(lcPlatform, "global shortcuts: a changed shortcut asks the desktop again, on a new session");
+        m_bus.send(QDBusMessage::createMethodCall(portalService, m_session, sessionInterface,
+                                                  QStringLiteral("Close")));
+        m_session.clear();
+        m_sessionBound = false;
+        createSession();
+        return;
+    }
     const QString parent = m_options.parentWindow ? m_options.parentWindow() : QString();
     qCInfo(lcPlatform, "global shortcuts: asking the desktop for %lld shortcut(s)%s",
            static_cast<long long>(shortcuts.size()),
            parent.isEmpty() ? " (no window of ours on screen)" : "");
     m_bindInFlight = true;
+    m_sessionBound = true;
     ++m_bindCalls;
     request(QStringLiteral("BindShortcuts"),
             {QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(shortcuts), parent}, {},

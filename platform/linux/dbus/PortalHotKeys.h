@@ -26,7 +26,8 @@ class QDBusMessage;
 // per key and announced. A shortcut missing from the desktop's answer was refused (refused(),
 // refusedByDesktop): the answer's code alone says nothing, GNOME answers 2 for accepted and
 // declined dialogs alike. A bind whose shortcuts the desktop already holds with the same
-// combinations asks nothing again; a changed combination asks again.
+// combinations asks nothing again; a changed combination asks again, on a new session (newer
+// portals refuse a second bind on one session).
 //
 // unregisterHotKey() only stops the presses: the portal has no call to give a shortcut back, and
 // the desktop keeps it until the user removes it there.
@@ -41,10 +42,12 @@ public:
         std::function<QString()> parentWindow;
     };
 
-    // The version of the GlobalShortcuts interface the portal on `bus` offers; none when there
-    // is no portal or it offers no global shortcuts (it exports them only when a backend of the
-    // desktop implements them). Waits for the answer at most `timeoutMs`.
-    static std::optional<quint32> portalVersion(const QDBusConnection& bus, int timeoutMs = 5000);
+    // The version of the GlobalShortcuts interface the portal on the session bus offers; none when
+    // there is no portal or it offers no global shortcuts (it exports them only when a backend of
+    // the desktop implements them). Waits for the answer at most `timeoutMs`. Asks on a connection
+    // of its own: the portal ties a connection to an application ID at its first calls, and the
+    // program's own must begin with Register.
+    static std::optional<quint32> portalVersion(int timeoutMs = 5000);
 
     PortalHotKeys(const QDBusConnection& bus, Options options, QObject* parent = nullptr);
     // With the default options.
@@ -101,6 +104,8 @@ private:
     QDBusConnection m_bus;
     Options m_options;
     QString m_session;
+    // Whether this session had its bind.
+    bool m_sessionBound = false;
     bool m_sessionFailed = false;
     QString m_registryError;
     QString m_problem;

@@ -24,8 +24,7 @@ std::unique_ptr<HotKeys> createHotKeys() {
     const EnvironmentLookup environment = [](const char* name) { return qgetenv(name); };
     const bool wayland = isWaylandSession(environment);
     // Only a Wayland session asks the portal: on X11 the grabs see every key already.
-    const std::optional<quint32> version =
-        wayland ? PortalHotKeys::portalVersion(QDBusConnection::sessionBus()) : std::nullopt;
+    const std::optional<quint32> version = wayland ? PortalHotKeys::portalVersion() : std::nullopt;
     const bool onXcb = QGuiApplication::platformName() == QLatin1String("xcb");
     std::unique_ptr<HotKeys> hotKeys;
     switch (chooseHotKeys(environment, onXcb, version)) {
