@@ -145,7 +145,12 @@ private slots:
         QTest::newRow("2.1.77 and words") << QByteArray("echo '2.1.77 (Claude Code)'") << 13;
         QTest::newRow("2.0.42") << QByteArray("echo 2.0.42") << 11;
         QTest::newRow("1.0.0") << QByteArray("echo 1.0.0") << 10;
-        QTest::newRow("3.0.0: all") << QByteArray("echo v3.0.0") << 15;
+        QTest::newRow("3.0.0: all") << QByteArray("echo v3.0.0") << 18;
+        // The last version that rejects "Interrupt" (and stops every start at a warning for it),
+        // and the first that takes it.
+        QTest::newRow("2.1.332: no Interrupt") << QByteArray("echo '2.1.332 (Claude Code)'") << 17;
+        QTest::newRow("2.1.337: Interrupt") << QByteArray("echo '2.1.337 (Claude Code)'") << 18;
+        QTest::newRow("2.1.196: no Elicitation") << QByteArray("echo 2.1.196") << 15;
         QTest::newRow("no version printed") << QByteArray("echo unknown") << 10;
         QTest::newRow("failing") << QByteArray("echo 2.1.77; exit 3") << 10;
         QTest::newRow("hanging") << QByteArray("sleep 30; echo 3.0.0") << 10;
@@ -431,11 +436,12 @@ private slots:
 
         const QJsonObject root = jsonOf(wiring.codexHooksPath());
         const QJsonObject hooks = root.value(QStringLiteral("hooks")).toObject();
-        QCOMPARE(hooks.size(), 6);
+        QCOMPARE(hooks.size(), 8);
         QCOMPARE(root.value(QStringLiteral("version")), QJsonValue(1));
         QCOMPARE(hooks.value(QStringLiteral("SessionStart")).toArray().size(), 1); // the older one replaced
         const QJsonObject start = hooks.value(QStringLiteral("SessionStart")).toArray().first().toObject();
-        QCOMPARE(start.value(QStringLiteral("matcher")).toString(), QStringLiteral("startup|resume"));
+        // Every way a session starts (startup, resume, clear, compact, fork) runs it.
+        QVERIFY(!start.contains(QStringLiteral("matcher")));
         QVERIFY(start.value(QStringLiteral("hooks"))
                     .toArray()
                     .first()

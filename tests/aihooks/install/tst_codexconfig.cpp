@@ -23,8 +23,9 @@ private slots:
             << QStringLiteral("[features]\ncodex_hooks = true\nweb_search = true\n");
         QTest::newRow("other tables only")
             << QStringLiteral("[tui]\nx = 1\n") << flag + QStringLiteral("\n[tui]\nx = 1\n");
-        QTest::newRow("already on: trimmed only")
-            << QStringLiteral("\n\n[features]\ncodex_hooks = true\n\n\n") << flag;
+        QTest::newRow("already on: the user's blank lines stay")
+            << QStringLiteral("\n\n[features]\ncodex_hooks = true\n\n\n")
+            << QStringLiteral("\n\n[features]\ncodex_hooks = true\n\n\n");
         QTest::newRow("flag written with other spacing and a comment stays")
             << QStringLiteral("[features]\ncodex_hooks=true # mine\n")
             << QStringLiteral("[features]\ncodex_hooks=true # mine\n");
