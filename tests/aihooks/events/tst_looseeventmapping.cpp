@@ -2,6 +2,7 @@
 #include "tests/support/TestMain.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QJsonDocument>
 #include <QTimeZone>
 
@@ -196,7 +197,8 @@ private slots:
         QTest::newRow("tool failed") << QByteArray(R"({"event":"PostToolUseFailure","tool":"Bash"})")
                                      << "bash failed";
         QTest::newRow("hook error") << QByteArray(R"({"status":"failed"})") << "hook error";
-        QTest::newRow("error event") << QByteArray(R"({"event":"StopFailure"})") << "stopfailure";
+        QTest::newRow("failed turn") << QByteArray(R"({"event":"StopFailure"})") << "turn failed";
+        QTest::newRow("error event") << QByteArray(R"({"event":"BuildFailure"})") << "buildfailure";
     }
 
     void titles() {
@@ -223,6 +225,72 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QString, expected);
         QCOMPARE(map(json).detail.value_or(QString()), expected);
+    }
+
+    // What the tools send today, as the bridge posts it: how each reads on a row, in the pill and
+    // in a notification.
+    void eventsOfTodaysTools_data() {
+        QTest::addColumn<QString>("payload");   // tool/file under payloads/
+        QTest::addColumn<QByteArray>("bridge"); // members the bridge adds, as a JSON object
+        QTest::addColumn<Status>("status");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("detail");
+        const QByteArray claude = R"({"client":"claude","status":"asking"})";
+        QTest::newRow("a question to the user says the question")
+            << "claude/PermissionRequest-AskUserQuestion" << claude << Status::asking
+            << "claude asks: Which colour should the button be?"
+            << "PermissionRequest \u2022 app";
+        QTest::newRow("a request nobody can answer is a refusal")
+            << "claude/PermissionRequest-refused"
+            << QByteArray(R"({"client":"claude","status":"asking","attended":false})") << Status::error
+            << "bash refused: no terminal to ask in"
+            << "PermissionRequest \u2022 app";
+        QTest::newRow("a failed turn says its error")
+            << "claude/StopFailure" << QByteArray(R"({"client":"claude","status":"error"})") << Status::error
+            << "turn failed"
+            << "API Error: 400 mock refuses this request";
+        QTest::newRow("a request refused in the terminal")
+            << "claude/Interrupt-permission_denied"
+            << QByteArray(R"({"client":"claude","status":"finished"})") << Status::finished
+            << "request refused"
+            << "Interrupt \u2022 app";
+        QTest::newRow("codex's Esc") << "codex/Interrupt"
+                                     << QByteArray(R"({"source":"codex","status":"finished"})")
+                                     << Status::finished << "interrupted"
+                                     << "Interrupt \u2022 app";
+        QTest::newRow("an MCP server asks")
+            << QString() << QByteArray(R"({"source":"claude","status":"working","event":"Elicitation",
+                                          "mcp_server_name":"tickets","message":"Which project?"})")
+            << Status::asking << "tickets asks for input"
+            << "Which project?";
+        QTest::newRow("an MCP server's dialog")
+            << QString() << QByteArray(R"({"source":"claude","status":"working","event":"Notification",
+                                          "notification_type":"elicitation_dialog",
+                                          "message":"tickets needs your input"})")
+            << Status::asking << "waiting for input"
+            << "tickets needs your input";
+    }
+    void eventsOfTodaysTools() {
+        QFETCH(QString, payload);
+        QFETCH(QByteArray, bridge);
+        QFETCH(Status, status);
+        QFETCH(QString, title);
+        QFETCH(QString, detail);
+        QJsonObject json;
+        if (!payload.isEmpty()) {
+            QFile file(QStringLiteral(BRIMLARK_HOOK_PAYLOADS "/") + payload + QStringLiteral(".json"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            json = object(file.readAll());
+            json.insert(QStringLiteral("event"), json.value(QStringLiteral("hook_event_name")));
+        }
+        const QJsonObject added = object(bridge);
+        for (auto it = added.begin(); it != added.end(); ++it)
+            json.insert(it.key(), it.value());
+        const HookEvent event = LooseEventMapping::eventFromDictionary(json, now);
+        QCOMPARE(event.status, status);
+        QCOMPARE(event.title.value_or(QString()), title);
+        QCOMPARE(event.detail.value_or(QString()), detail);
+        QCOMPARE(event.source, payload.startsWith(QLatin1String("codex")) ? Source::codex : Source::claude);
     }
 
     void datesOfEveryForm() {

@@ -53,10 +53,12 @@ private:
     QTemporaryDir m_dir;
     QString m_home;
     QString m_claude;
+    QString m_codex;
 
     AIHookInstaller installer(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const {
         AIHookInstaller::Locations locations;
         locations.claudeCandidates = {m_claude, m_dir.filePath(QStringLiteral("bin/nothing"))};
+        locations.codexCandidates = {m_codex};
         locations.claudeVersionTimeout = timeout;
         return AIHookInstaller(m_home, m_dir.filePath(QStringLiteral("data/com.brimlark.app")), locations);
     }
@@ -78,6 +80,7 @@ private slots:
         QDir(m_dir.path()).removeRecursively();
         m_home = m_dir.filePath(QStringLiteral("home"));
         m_claude = m_dir.filePath(QStringLiteral("bin/claude"));
+        m_codex = m_dir.filePath(QStringLiteral("bin/codex"));
         QVERIFY(QDir().mkpath(m_home));
     }
 
@@ -423,6 +426,76 @@ private slots:
             {QStringLiteral("-c"), QStringLiteral("printf '%s|' ") + AIHookInstaller::shellQuoted(path)});
         QVERIFY(shell.waitForFinished());
         QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), path + QLatin1Char('|'));
+    }
+
+    // Codex reads "[features].hooks" from 0.129.0 on and warns at every start of "codex_hooks";
+    // before, it knows only "codex_hooks".
+    void theInstalledCodexNamesTheFlag_data() {
+        QTest::addColumn<QByteArray>("codex"); // the fake program's output; empty: no program
+        QTest::addColumn<QByteArray>("config");
+        QTest::newRow("0.171.0") << QByteArray("codex-cli 0.171.0")
+                                 << QByteArray("[features]\nhooks = true\n");
+        QTest::newRow("0.129.0") << QByteArray("codex-cli 0.129.0")
+                                 << QByteArray("[features]\nhooks = true\n");
+        QTest::newRow("0.128.0") << QByteArray("codex-cli 0.128.0")
+                                 << QByteArray("[features]\ncodex_hooks = true\n");
+        QTest::newRow("not installed") << QByteArray() << QByteArray("[features]\ncodex_hooks = true\n");
+    }
+    void theInstalledCodexNamesTheFlag() {
+        QFETCH(QByteArray, codex);
+        QFETCH(QByteArray, config);
+        if (!codex.isEmpty()) {
+            writeAll(m_codex, "#!/bin/sh\necho '" + codex + "'\n");
+            QFile::setPermissions(m_codex, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const AIHookInstaller wiring = installer();
+        const QFuture<std::optional<ClaudeVersion>> future = wiring.lookUpCodexVersion();
+        QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 10000);
+        QString error;
+        QVERIFY2(wiring.installCodexHooks(43434, QString(), future.result(), &error), qPrintable(error));
+        QCOMPARE(readAll(wiring.codexConfigPath()), config);
+    }
+
+    // Codex trusts a hook by its place (event, entry, hook index) in config.toml: a reconnect
+    // moves no hook, and config.toml changes only in the program's own line.
+    void aReconnectKeepsEveryHookInPlace() {
+        const AIHookInstaller wiring = installer();
+        const QByteArray config = corpus(QStringLiteral("codex-reconnect.toml"));
+        writeAll(wiring.codexConfigPath(), config);
+        writeAll(wiring.codexHooksPath(), corpus(QStringLiteral("codex-reconnect-hooks.json")));
+        QString error;
+        QVERIFY2(wiring.installCodexHooks(43435, QString(), ClaudeVersion{0, 171, 0}, &error),
+                 qPrintable(error));
+
+        QByteArray expected = config;
+        expected.replace("[features]\ncodex_hooks = true\n", "[features]\nhooks = true\n");
+        QCOMPARE(readAll(wiring.codexConfigPath()), expected);
+        const QJsonObject hooks = jsonOf(wiring.codexHooksPath()).value(QStringLiteral("hooks")).toObject();
+        const QJsonArray preToolUse = hooks.value(QStringLiteral("PreToolUse")).toArray();
+        QCOMPARE(preToolUse.size(), 2);
+        const auto commandOf = [](const QJsonValue& entry) {
+            return entry.toObject()
+                .value(QStringLiteral("hooks"))
+                .toArray()
+                .first()
+                .toObject()
+                .value(QStringLiteral("command"))
+                .toString();
+        };
+        QCOMPARE(commandOf(preToolUse.at(0)),
+                 AIHookInstaller::hookCommand(AIHookTool::codex, QStringLiteral("PreToolUse"), 43435,
+                                              wiring.bridgeScriptPath()));
+        QCOMPARE(commandOf(preToolUse.at(1)), QStringLiteral("~/bin/guard.sh"));
+        QCOMPARE(preToolUse.at(1).toObject().value(QStringLiteral("matcher")).toString(),
+                 QStringLiteral("Bash"));
+        QCOMPARE(hooks.value(QStringLiteral("SessionStart")).toArray().size(), 1);
+        QCOMPARE(hooks.value(QStringLiteral("Interrupt")).toArray().size(), 1);
+
+        // Again, unchanged: both files stay byte for byte.
+        const QByteArray hooksFile = readAll(wiring.codexHooksPath());
+        QVERIFY(wiring.installCodexHooks(43435, QString(), ClaudeVersion{0, 171, 0}, &error));
+        QCOMPARE(readAll(wiring.codexConfigPath()), expected);
+        QCOMPARE(readAll(wiring.codexHooksPath()), hooksFile);
     }
 
     void connectingCodexCli() {

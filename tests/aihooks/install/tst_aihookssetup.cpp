@@ -44,6 +44,7 @@ private slots:
         m_access = std::make_unique<AIHookAccessManager>(m_home, &f->defaults, &m_bookmarks, &m_picker);
         AIHookInstaller::Locations locations;
         locations.claudeCandidates = {f->dir.filePath(QStringLiteral("no-claude-here"))};
+        locations.codexCandidates = {f->dir.filePath(QStringLiteral("no-codex-here"))};
         m_installer =
             std::make_unique<AIHookInstaller>(m_home, f->dir.filePath(QStringLiteral("support")), locations);
         m_service = std::make_unique<AIHooksService>(f->appState, f->dir.filePath(QStringLiteral("support")),
