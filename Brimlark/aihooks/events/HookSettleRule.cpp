@@ -91,6 +91,17 @@ bool HookSettleRule::settles(const HookEvent& later, const HookEvent& question) 
     return true;
 }
 
+bool HookSettleRule::reminds(const HookEvent& later, const HookEvent& question) {
+    const auto named = [](const HookEvent& event, QLatin1String name) {
+        return event.eventName && event.eventName->compare(name, Qt::CaseInsensitive) == 0;
+    };
+    return later.status == HookEvent::Status::asking && question.status == HookEvent::Status::asking &&
+           named(later, QLatin1String("notification")) &&
+           later.notificationType == QLatin1String("elicitation_dialog") &&
+           named(question, QLatin1String("elicitation")) && hasSession(later) &&
+           later.source == question.source && later.sessionID == question.sessionID;
+}
+
 void HookSettleRule::settle(HookEvent& question) {
     question.status = HookEvent::Status::idle;
     question.approveAction.reset();

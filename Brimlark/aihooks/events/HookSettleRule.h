@@ -15,6 +15,10 @@ struct HookSettleRule {
     static bool settles(const HookEvent& later, const HookEvent& question);
     // True when `later` may settle some question at all.
     static bool canSettle(const HookEvent& later);
+    // True when `later` only reminds of `question`, still asking: Claude Code's notification of an
+    // MCP server's dialog, some seconds after the dialog's own Elicitation event. It asks nothing
+    // new, so it is kept as a working event rather than a second question.
+    static bool reminds(const HookEvent& later, const HookEvent& question);
     // The question as it stays after settling: idle, without its actions, in its place and title.
     static void settle(HookEvent& question);
     // True when two tool inputs (compact JSON) describe the same call. The tools do not repeat a

@@ -153,6 +153,13 @@ private slots:
         QTest::newRow("claude: No in the terminal")
             << QStringList{"claude/PermissionRequest-refused", "claude/Interrupt-permission_denied"} << "if"
             << 1;
+        // The dialog's notification, some seconds after the Elicitation, only reminds of it.
+        QTest::newRow("claude: an MCP server asks, and is answered")
+            << QStringList{"claude/PermissionRequest-mcp", "claude/Elicitation",
+                           "claude/Notification-elicitation_dialog", "claude/ElicitationResult"}
+            << "iiwf" << 2;
+        QTest::newRow("claude: only the dialog's notification")
+            << QStringList{"claude/Notification-elicitation_dialog"} << "a" << 1;
         QTest::newRow("codex: Yes, the request carrying the model's reason")
             << QStringList{"codex/PermissionRequest-description", "codex/PostToolUse-after-description"}
             << "if" << 1;

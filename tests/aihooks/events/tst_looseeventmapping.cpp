@@ -259,16 +259,13 @@ private slots:
                                      << Status::finished << "interrupted"
                                      << "Interrupt \u2022 app";
         QTest::newRow("an MCP server asks")
-            << QString() << QByteArray(R"({"source":"claude","status":"working","event":"Elicitation",
-                                          "mcp_server_name":"tickets","message":"Which project?"})")
+            << "claude/Elicitation" << QByteArray(R"({"client":"claude","status":"working"})")
             << Status::asking << "tickets asks for input"
             << "Which project?";
-        QTest::newRow("an MCP server's dialog")
-            << QString() << QByteArray(R"({"source":"claude","status":"working","event":"Notification",
-                                          "notification_type":"elicitation_dialog",
-                                          "message":"tickets needs your input"})")
-            << Status::asking << "waiting for input"
-            << "tickets needs your input";
+        QTest::newRow("an MCP server's dialog") << "claude/Notification-elicitation_dialog"
+                                                << QByteArray(R"({"client":"claude","status":"working"})")
+                                                << Status::asking << "waiting for input"
+                                                << "Claude Code needs your input";
     }
     void eventsOfTodaysTools() {
         QFETCH(QString, payload);
