@@ -293,7 +293,7 @@ QList<AIHookInstaller::Registration> AIHookInstaller::codexRegistrations() {
 
 QString AIHookInstaller::codexFeatureFlag(std::optional<ClaudeVersion> version) {
     return version && *version >= ClaudeVersion{0, 129, 0} ? QStringLiteral("hooks")
-                                                           : QStringLiteral("codex_hooks");
+                                                           : CodexConfig::legacyFlag();
 }
 
 QJsonObject AIHookInstaller::removingBridgeHooks(const QJsonObject& hooks, const QString& scriptFileName) {

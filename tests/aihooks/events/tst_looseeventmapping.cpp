@@ -1,3 +1,4 @@
+#include "Brimlark/aihooks/events/HookInputPreview.h"
 #include "Brimlark/aihooks/events/LooseEventMapping.h"
 #include "tests/support/TestMain.h"
 
@@ -288,6 +289,21 @@ private slots:
         QCOMPARE(event.title.value_or(QString()), title);
         QCOMPARE(event.detail.value_or(QString()), detail);
         QCOMPARE(event.source, payload.startsWith(QLatin1String("codex")) ? Source::codex : Source::claude);
+    }
+
+    // The notification and the pill say the question in the title; the input line names the
+    // choices, not the input's JSON.
+    void aQuestionShowsItsChoices() {
+        QFile file(QStringLiteral(BRIMLARK_HOOK_PAYLOADS "/claude/PermissionRequest-AskUserQuestion.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonObject json = object(file.readAll());
+        json.insert(QStringLiteral("event"), QStringLiteral("PermissionRequest"));
+        const HookEvent event = LooseEventMapping::eventFromDictionary(json, now);
+        QCOMPARE(HookInputPreview::of(event).value_or(QString()), QStringLiteral("Red / Blue"));
+        json.insert(QStringLiteral("tool_input"),
+                    object(R"({"questions":[{"question":"Go on?","header":"Go","options":[]}]})"));
+        QCOMPARE(HookInputPreview::of(LooseEventMapping::eventFromDictionary(json, now)).value_or(QString()),
+                 QStringLiteral("Go on?"));
     }
 
     void datesOfEveryForm() {
