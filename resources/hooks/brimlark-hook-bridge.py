@@ -24,7 +24,8 @@ DEFAULT_PORT = 43434
 MAX_BODY_BYTES = 60000
 
 WORKING_EVENTS = {"sessionstart", "pretooluse", "subagentstart", "notification", "userpromptsubmit"}
-FINISHED_EVENTS = {"posttooluse", "stop", "sessionend", "subagentstop", "postcompact"}
+FINISHED_EVENTS = {"posttooluse", "stop", "sessionend", "subagentstop", "postcompact", "interrupt",
+                   "elicitationresult"}
 
 # The members that offer the user an approve or deny action.
 ACTION_KEYS = (
@@ -43,13 +44,14 @@ READ_KEYS = (
     "status", "event", "hook_event", "event_name", "tool", "tool_name", "tool_use_id", "toolUseId",
     "session_id", "sessionId", "cwd", "workdir", "working_directory", "message", "description",
     "notification_type", "notificationType", "title", "detail", "timestamp", "created_at", "time",
-    "payload", "events",
+    "payload", "events", "turn_id", "attended", "reason", "last_assistant_message", "error",
+    "mcp_server_name",
 ) + ACTION_KEYS
 # What the last cut keeps: whose event it is, what happened, where, what it asks about, and the
 # actions.
 ESSENTIAL_KEYS = frozenset((
     "source", "client", "event", "status", "timestamp", "session_id", "tool_name", "cwd",
-    "tool_input",
+    "tool_input", "turn_id", "attended",
 ) + ACTION_KEYS)
 # The members of a tool call's input that say what it would run or touch, which Brimlark shows
 # with the request; a cut keeps these of "tool_input" (each shortened to NAMING_CHARACTERS) and
@@ -127,7 +129,7 @@ def names_a_tool(value):
 
 def status_for(event_name):
     name = event_name.lower()
-    if name == "permissionrequest":
+    if name in ("permissionrequest", "elicitation"):
         return "asking"
     if name == "permissiondenied" or name.endswith("failure"):
         return "error"
@@ -160,6 +162,11 @@ def complete(payload, source, event):
         payload["timestamp"] = utc_now()
     if "status" not in payload:
         payload["status"] = status_for(event or str(payload.get("event", "")))
+    # Claude Code tells its hooks, not their input, whether anyone is at the terminal ("-p" runs
+    # nobody attends): a request there is refused by the tool itself and asks nobody.
+    if source == "claude" and "attended" not in payload and \
+            os.environ.get("CLAUDE_CODE_SESSION_ATTENDED") == "0":
+        payload["attended"] = False
     return payload
 
 

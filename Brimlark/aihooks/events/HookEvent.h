@@ -56,6 +56,10 @@ public:
     // sorted keys, so that a question can be matched with the later report of the same call. Not
     // part of the JSON form, of equality or of the hash.
     std::optional<QByteArray> toolInput;
+    // In memory only, like `toolInput`: the turn the event belongs to ("turn_id"), where the tool
+    // says. Codex's reports of a call carry no call id, so the turn is what ties a request to the
+    // end of the call it asked about.
+    std::optional<QString> turnID;
 
     // True when either action is present.
     bool hasActions() const { return approveAction.has_value() || denyAction.has_value(); }

@@ -12,7 +12,11 @@ const HookEvent* HookEventStore::find(const QUuid& id) const {
     return it == m_events.cend() ? nullptr : &*it;
 }
 
-bool HookEventStore::insert(const HookEvent& event, QList<QUuid>* settled) {
+bool HookEventStore::insert(const HookEvent& incoming, QList<QUuid>* settled) {
+    HookEvent event = incoming;
+    if (std::any_of(m_events.cbegin(), m_events.cend(),
+                    [&](const HookEvent& stored) { return HookSettleRule::reminds(event, stored); }))
+        event.status = HookEvent::Status::working;
     if (HookSettleRule::canSettle(event)) {
         for (HookEvent& stored : m_events) {
             if (!HookSettleRule::settles(event, stored))
@@ -41,8 +45,9 @@ QList<HookEvent> HookEventStore::ingest(const QList<HookEvent>& events, QList<QL
         return fresh;
     for (const HookEvent& event : events) {
         QList<QUuid> settledByEvent;
+        // As stored: a reminder of a question is stored as working.
         if (insert(event, &settledByEvent))
-            fresh.append(event);
+            fresh.append(m_events.first());
         if (settled)
             settled->append(std::move(settledByEvent));
     }

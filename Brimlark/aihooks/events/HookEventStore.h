@@ -24,12 +24,13 @@ public:
     bool contains(const QUuid& id) const { return find(id) != nullptr; }
 
     // Adds one event: the questions it settles are settled, an event with the same id is replaced
-    // and the new one goes first; the oldest beyond the cap are dropped. True when the id was not
-    // stored. `settled`, when given, receives the ids of the questions it settled.
+    // and the new one goes first; the oldest beyond the cap are dropped. An event that only reminds
+    // of a question still asking (HookSettleRule::reminds()) is stored as working. True when the id
+    // was not stored. `settled`, when given, receives the ids of the questions it settled.
     bool ingest(const HookEvent& event, QList<QUuid>* settled = nullptr);
     // The same for each event in order (the last ends first), with one change signal and none for
-    // an empty list. Returns the events whose ids were not stored, in order. `settled`, when given,
-    // receives for each event, in order, the ids of the questions it settled.
+    // an empty list. Returns the events whose ids were not stored, in order, as stored. `settled`, when
+    // given, receives for each event, in order, the ids of the questions it settled.
     QList<HookEvent> ingest(const QList<HookEvent>& events, QList<QList<QUuid>>* settled = nullptr);
     // Removes the event; signals only when there was one.
     void dismiss(const QUuid& id);

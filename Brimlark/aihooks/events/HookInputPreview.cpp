@@ -19,6 +19,24 @@ std::optional<QString> joinedWords(const QJsonArray& words) {
     return parts.join(QLatin1Char(' '));
 }
 
+// A question to the user ("questions": [{"question", "options": [{"label"}]}]): the title already
+// says the first question, so what it offers to choose from; the question when it offers nothing.
+std::optional<QString> questionChoices(const QJsonObject& input) {
+    const QJsonObject first = input.value(QLatin1String("questions")).toArray().at(0).toObject();
+    QStringList labels;
+    for (const QJsonValue& option : first.value(QLatin1String("options")).toArray()) {
+        const QString label = option.toObject().value(QLatin1String("label")).toString().trimmed();
+        if (!label.isEmpty())
+            labels.append(label);
+    }
+    if (!labels.isEmpty())
+        return labels.join(QStringLiteral(" / "));
+    const QString question = first.value(QLatin1String("question")).toString();
+    if (!question.trimmed().isEmpty())
+        return question;
+    return std::nullopt;
+}
+
 std::optional<QString> namedInput(const QJsonObject& input) {
     const QJsonValue command = input.value(QLatin1String("command"));
     if (command.isString())
@@ -31,7 +49,7 @@ std::optional<QString> namedInput(const QJsonObject& input) {
         if (value.isString() && !value.toString().trimmed().isEmpty())
             return value.toString();
     }
-    return std::nullopt;
+    return questionChoices(input);
 }
 
 } // namespace

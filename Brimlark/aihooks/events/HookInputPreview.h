@@ -9,7 +9,8 @@
 // The start of what a tool call would run or touch, on one line: what tells two requests of the
 // same tool apart ("rm -rf build/ && npm run build", not only "approve bash"). Taken from the
 // event's tool input: its "command" (a text, or a list of words), else the file, path, address,
-// pattern, query or prompt it names, else the input itself as compact JSON. Shown as given, not
+// pattern, query or prompt it names, else the choices of a question to the user ("Red / Blue"),
+// else the input itself as compact JSON. Shown as given, not
 // lower-cased: the letters of a command or a path are part of what is approved.
 class HookInputPreview {
 public:

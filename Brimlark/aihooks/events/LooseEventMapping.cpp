@@ -99,13 +99,55 @@ QByteArray compactJson(const QJsonValue& value) {
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
+// Whether the status word is one a bridge gives from the event name alone: absent or "working".
+bool statusFromNameOnly(const HookEvent& event) {
+    return !event.rawStatus || event.rawStatus->compare(QLatin1String("working"), Qt::CaseInsensitive) == 0;
+}
+
+bool isEvent(const HookEvent& event, QLatin1String name) {
+    return event.eventName && event.eventName->compare(name, Qt::CaseInsensitive) == 0;
+}
+
 // A "Notification" of type "idle_prompt" whose status is absent or the bridge's default "working".
 bool waitsForPrompt(const HookEvent& event) {
-    if (!event.eventName || event.eventName->compare(QLatin1String("notification"), Qt::CaseInsensitive) != 0)
+    return isEvent(event, QLatin1String("notification")) &&
+           event.notificationType == QLatin1String("idle_prompt") && statusFromNameOnly(event);
+}
+
+// An MCP server asking the user for input: its own event, or the notification of its dialog.
+bool elicits(const HookEvent& event) {
+    if (!statusFromNameOnly(event))
         return false;
-    if (!event.notificationType || *event.notificationType != QLatin1String("idle_prompt"))
-        return false;
-    return !event.rawStatus || event.rawStatus->compare(QLatin1String("working"), Qt::CaseInsensitive) == 0;
+    return isEvent(event, QLatin1String("elicitation")) ||
+           (isEvent(event, QLatin1String("notification")) &&
+            event.notificationType == QLatin1String("elicitation_dialog"));
+}
+
+// A permission request of a session nobody attends (Claude Code's "-p"): the tool refuses it by
+// itself at once, so nothing is asking.
+bool unanswerable(const QJsonObject& object, const HookEvent& event) {
+    return isEvent(event, QLatin1String("permissionrequest")) &&
+           object.value(QLatin1String("attended")) == QJsonValue(false);
+}
+
+// The first question of a question tool's input ("questions": [{"question": ...}]).
+std::optional<QString> firstQuestion(const QJsonObject& object) {
+    const QJsonValue questions =
+        object.value(QLatin1String("tool_input")).toObject().value(QLatin1String("questions"));
+    return LooseEventMapping::stringValue(
+        questions.toArray().at(0).toObject().value(QLatin1String("question")));
+}
+
+QString sourceName(Source source) {
+    switch (source) {
+    case Source::claude:
+        return QStringLiteral("claude");
+    case Source::codex:
+        return QStringLiteral("codex");
+    case Source::other:
+        break;
+    }
+    return QStringLiteral("ai");
 }
 
 } // namespace
@@ -196,7 +238,7 @@ HookEvent::Status LooseEventMapping::inferStatus(const std::optional<QString>& r
     }
 
     const QString name = eventName.value_or(QString()).toLower();
-    if (name == QLatin1String("permissionrequest"))
+    if (name == QLatin1String("permissionrequest") || name == QLatin1String("elicitation"))
         return Status::asking;
     if (oneOf(name, {QLatin1String("permissiondenied"), QLatin1String("posttoolusefailure"),
                      QLatin1String("stopfailure")}))
@@ -205,9 +247,9 @@ HookEvent::Status LooseEventMapping::inferStatus(const std::optional<QString>& r
               {QLatin1String("sessionstart"), QLatin1String("pretooluse"), QLatin1String("subagentstart"),
                QLatin1String("notification"), QLatin1String("userpromptsubmit")}))
         return Status::working;
-    if (oneOf(name,
-              {QLatin1String("posttooluse"), QLatin1String("stop"), QLatin1String("sessionend"),
-               QLatin1String("subagentstop"), QLatin1String("precompact"), QLatin1String("postcompact")}))
+    if (oneOf(name, {QLatin1String("posttooluse"), QLatin1String("stop"), QLatin1String("sessionend"),
+                     QLatin1String("subagentstop"), QLatin1String("precompact"), QLatin1String("postcompact"),
+                     QLatin1String("interrupt"), QLatin1String("elicitationresult")}))
         return Status::finished;
 
     if (containsAny(name, {QLatin1String("error"), QLatin1String("fail"), QLatin1String("denied")}))
@@ -240,8 +282,15 @@ QString LooseEventMapping::makeTitle(const QJsonObject& object, const std::optio
     case Status::idle:
         return eventName ? event : QStringLiteral("idle");
     case Status::asking:
-        if (named(QLatin1String("PermissionRequest")))
+        if (named(QLatin1String("PermissionRequest"))) {
+            // A question to the user says what it asks; approving "askuserquestion" says nothing.
+            if (const std::optional<QString> question = firstQuestion(object))
+                return sourceName(source) + QStringLiteral(" asks: ") + *question;
             return toolName ? QStringLiteral("approve ") + tool : QStringLiteral("approval needed");
+        }
+        if (named(QLatin1String("Elicitation")))
+            if (const std::optional<QString> server = ownText(object, QLatin1String("mcp_server_name")))
+                return *server + QStringLiteral(" asks for input");
         return toolName ? tool + QStringLiteral(" needs attention") : QStringLiteral("waiting for input");
     case Status::working:
         if (toolName)
@@ -262,10 +311,19 @@ QString LooseEventMapping::makeTitle(const QJsonObject& object, const std::optio
         if (named(QLatin1String("SessionEnd")))
             return source == Source::codex ? QStringLiteral("codex session ended")
                                            : QStringLiteral("claude session ended");
+        if (named(QLatin1String("Interrupt")))
+            return ownText(object, QLatin1String("reason")) == QLatin1String("permission_denied")
+                       ? QStringLiteral("request refused")
+                       : QStringLiteral("interrupted");
         return event;
     case Status::error:
         if (named(QLatin1String("PermissionDenied")))
             return QStringLiteral("permission denied");
+        if (named(QLatin1String("PermissionRequest")))
+            return (toolName ? tool : QStringLiteral("request")) +
+                   QStringLiteral(" refused: no terminal to ask in");
+        if (named(QLatin1String("StopFailure")))
+            return QStringLiteral("turn failed");
         if (toolName)
             return tool + QStringLiteral(" failed");
         if (!eventName)
@@ -386,7 +444,17 @@ HookEvent LooseEventMapping::eventFromDictionary(const QJsonObject& object, cons
     event.sessionID = aliasText(object, {QLatin1String("session_id"), QLatin1String("sessionId")});
     event.cwd = aliasText(
         object, {QLatin1String("cwd"), QLatin1String("workdir"), QLatin1String("working_directory")});
+    event.turnID = aliasText(object, {QLatin1String("turn_id"), QLatin1String("turnId")});
     event.message = aliasText(object, {QLatin1String("message"), QLatin1String("description")});
+    // A failed turn says why in its last message ("API Error: 400 ..."); its "error" is often only
+    // "unknown".
+    if (!event.message && event.eventName &&
+        event.eventName->compare(QLatin1String("stopfailure"), Qt::CaseInsensitive) == 0) {
+        const std::optional<QString> error = ownText(object, QLatin1String("error"));
+        event.message = ownText(object, QLatin1String("last_assistant_message"));
+        if (!event.message && error != QLatin1String("unknown"))
+            event.message = error;
+    }
     event.notificationType =
         aliasText(object, {QLatin1String("notification_type"), QLatin1String("notificationType")});
     event.appName =
@@ -401,6 +469,10 @@ HookEvent LooseEventMapping::eventFromDictionary(const QJsonObject& object, cons
     std::optional<QString> statusWord = event.rawStatus;
     if (waitsForPrompt(event))
         statusWord = QStringLiteral("waiting_for_input");
+    else if (elicits(event))
+        statusWord = QStringLiteral("needs_input");
+    else if (unanswerable(object, event))
+        statusWord = QStringLiteral("denied");
 
     const QString title = makeTitle(object, statusWord, event.eventName, event.toolName, event.source);
     event.title = title;

@@ -131,8 +131,8 @@ std::optional<QByteArray> integerBeyond64Bits(const QByteArray& json) {
     return std::nullopt;
 }
 
-std::optional<ClaudeVersion> runClaudeVersion(const QStringList& candidates,
-                                              std::chrono::milliseconds timeout) {
+// The version a tool's program prints for "--version", from the first of `candidates` that exists.
+std::optional<ClaudeVersion> runVersion(const QStringList& candidates, std::chrono::milliseconds timeout) {
     QString program;
     for (const QString& candidate : candidates) {
         if (!candidate.contains(QLatin1Char('/'))) {
@@ -154,11 +154,11 @@ std::optional<ClaudeVersion> runClaudeVersion(const QStringList& candidates,
     process.setStandardInputFile(QProcess::nullDevice());
     process.start();
     if (!process.waitForStarted(static_cast<int>(deadline.remainingTime()))) {
-        qCDebug(lcHooks, "claude version lookup: %s did not start", qUtf8Printable(program));
+        qCDebug(lcHooks, "version lookup: %s did not start", qUtf8Printable(program));
         return std::nullopt;
     }
     if (!process.waitForFinished(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)))) {
-        qCDebug(lcHooks, "claude version lookup: %s did not answer in time", qUtf8Printable(program));
+        qCDebug(lcHooks, "version lookup: %s did not answer in time", qUtf8Printable(program));
         process.kill();
         process.waitForFinished(1000);
         return std::nullopt;
@@ -195,6 +195,11 @@ AIHookInstaller::AIHookInstaller(QString homeDirectory, const QString& supportDi
                               inDirectory(m_homeDirectory, QStringLiteral(".claude/local/claude")),
                               inDirectory(m_homeDirectory, QStringLiteral(".npm-global/bin/claude")),
                               QStringLiteral("claude")};
+    if (l.codexCandidates.isEmpty())
+        l.codexCandidates = {QStringLiteral("/usr/local/bin/codex"), QStringLiteral("/usr/bin/codex"),
+                             inDirectory(m_homeDirectory, QStringLiteral(".local/bin/codex")),
+                             inDirectory(m_homeDirectory, QStringLiteral(".npm-global/bin/codex")),
+                             QStringLiteral("codex")};
 }
 
 QString AIHookInstaller::bridgeScriptFileName() const {
@@ -254,6 +259,12 @@ AIHookInstaller::claudeRegistrations(std::optional<ClaudeVersion> version) {
         {{2, 1, 76}, compaction(QStringLiteral("PostCompact"))},
         {{2, 1, 78}, plain(QStringLiteral("StopFailure"))},
         {{2, 1, 88}, matcher(QStringLiteral("PermissionDenied"), QStringLiteral("*"))},
+        // Accepted by 2.1.197 (the oldest checked): an MCP server asking the user, and its answer.
+        {{2, 1, 197}, plain(QStringLiteral("Elicitation"))},
+        {{2, 1, 197}, plain(QStringLiteral("ElicitationResult"))},
+        // A request refused in the terminal. Before 2.1.337 the name is unknown, and an unknown
+        // name stops every interactive start of Claude Code at a settings warning.
+        {{2, 1, 337}, plain(QStringLiteral("Interrupt"))},
     };
     // The thresholds rise down the list, so the first one not reached ends it.
     for (const auto& [threshold, registration] : optional) {
@@ -266,13 +277,23 @@ AIHookInstaller::claudeRegistrations(std::optional<ClaudeVersion> version) {
 
 QList<AIHookInstaller::Registration> AIHookInstaller::codexRegistrations() {
     return {
-        matcher(QStringLiteral("SessionStart"), QStringLiteral("startup|resume")),
+        // Without a matcher for every way a session starts: startup, resume, clear, compact, fork.
+        plain(QStringLiteral("SessionStart")),
         matcher(QStringLiteral("PreToolUse"), QStringLiteral("*")),
         matcher(QStringLiteral("PermissionRequest"), QStringLiteral("*")),
         matcher(QStringLiteral("PostToolUse"), QStringLiteral("*")),
         plain(QStringLiteral("UserPromptSubmit")),
         plain(QStringLiteral("Stop")),
+        // Esc or "No" at a request ends the turn with an interrupt, not a stop. Versions that do
+        // not know an event name pass over it.
+        plain(QStringLiteral("Interrupt")),
+        plain(QStringLiteral("SessionEnd")),
     };
+}
+
+QString AIHookInstaller::codexFeatureFlag(std::optional<ClaudeVersion> version) {
+    return version && *version >= ClaudeVersion{0, 129, 0} ? QStringLiteral("hooks")
+                                                           : CodexConfig::legacyFlag();
 }
 
 QJsonObject AIHookInstaller::removingBridgeHooks(const QJsonObject& hooks, const QString& scriptFileName) {
@@ -310,6 +331,66 @@ QJsonObject AIHookInstaller::removingBridgeHooks(const QJsonObject& hooks, const
         // A list the user left empty is theirs and stays; one emptied by removing our hooks goes.
         if (!kept.isEmpty() || !removedAny)
             result.insert(it.key(), kept);
+    }
+    return result;
+}
+
+QJsonObject AIHookInstaller::mergingBridgeHooks(const QJsonObject& hooks,
+                                                const QList<Registration>& registrations,
+                                                const std::function<QString(const QString& event)>& command,
+                                                const QString& scriptFileName) {
+    QJsonObject stale;
+    QJsonObject result;
+    for (auto it = hooks.begin(); it != hooks.end(); ++it) {
+        const bool registered = std::any_of(registrations.begin(), registrations.end(),
+                                            [&](const Registration& r) { return r.event == it.key(); });
+        if (registered)
+            result.insert(it.key(), it.value());
+        else
+            stale.insert(it.key(), it.value());
+    }
+    stale = removingBridgeHooks(stale, scriptFileName);
+    for (auto it = stale.begin(); it != stale.end(); ++it)
+        result.insert(it.key(), it.value());
+
+    for (const Registration& registration : registrations) {
+        const QJsonArray wanted = registration.entries(command(registration.event));
+        const QJsonValue current = result.value(registration.event);
+        const QJsonArray entries = isListOfObjects(current) ? current.toArray() : QJsonArray();
+        QJsonArray merged;
+        qsizetype placed = 0;
+        for (const QJsonValue& entryValue : entries) {
+            QJsonObject entry = entryValue.toObject();
+            const QJsonValue inner = entry.value(QStringLiteral("hooks"));
+            if (!isListOfObjects(inner)) {
+                merged.append(entry);
+                continue;
+            }
+            const QJsonArray list = inner.toArray();
+            const auto own = [&](const QJsonValue& hook) { return isOwnHook(hook, scriptFileName); };
+            const qsizetype ownCount = std::count_if(list.begin(), list.end(), own);
+            if (ownCount == 0) {
+                merged.append(entry);
+                continue;
+            }
+            if (ownCount == list.size()) {
+                // An entry of the program's own: the next new entry takes its place.
+                if (placed < wanted.size())
+                    merged.append(wanted.at(placed++));
+                continue;
+            }
+            // The user's hooks share the entry, under the user's matcher: ours go from it and get
+            // entries of their own.
+            QJsonArray remaining;
+            for (const QJsonValue& hook : list)
+                if (!own(hook))
+                    remaining.append(hook);
+            entry.insert(QStringLiteral("hooks"), remaining);
+            merged.append(entry);
+        }
+        for (; placed < wanted.size(); ++placed)
+            merged.append(wanted.at(placed));
+        result.insert(registration.event, merged);
     }
     return result;
 }
@@ -372,14 +453,10 @@ std::optional<QByteArray> AIHookInstaller::mergedHooksFile(const QString& path,
         }
     }
 
-    QJsonObject hooks = removingBridgeHooks(current.toObject(), bridgeScriptFileName());
-    for (const Registration& registration : registrations) {
-        QJsonArray list = hooks.value(registration.event).toArray();
-        const QString command = hookCommand(tool, registration.event, port, m_locations.bridgeScriptPath);
-        for (const QJsonValue& entry : registration.entries(command))
-            list.append(entry);
-        hooks.insert(registration.event, list);
-    }
+    const QString script = m_locations.bridgeScriptPath;
+    const QJsonObject hooks = mergingBridgeHooks(
+        current.toObject(), registrations,
+        [&](const QString& event) { return hookCommand(tool, event, port, script); }, bridgeScriptFileName());
     root->insert(hooksKey, hooks);
     return QJsonDocument(*root).toJson(QJsonDocument::Indented);
 }
@@ -399,7 +476,8 @@ bool AIHookInstaller::installClaudeHooks(quint16 port, const QString& settingsPa
     return true;
 }
 
-bool AIHookInstaller::installCodexHooks(quint16 port, const QString& configPath, QString* error) const {
+bool AIHookInstaller::installCodexHooks(quint16 port, const QString& configPath,
+                                        std::optional<ClaudeVersion> version, QString* error) const {
     if (!writeBridgeScript(error))
         return false;
     const QString config = configPath.isEmpty() ? m_locations.codexConfigPath : configPath;
@@ -415,7 +493,8 @@ bool AIHookInstaller::installCodexHooks(quint16 port, const QString& configPath,
     const std::optional<QString> text = CodexConfig::decode(contents->bytes, &why);
     if (!text)
         return fail(error, unchanged(config, why));
-    const std::optional<QString> updated = CodexConfig::updated(*text, bridgeScriptFileName(), &why);
+    const std::optional<QString> updated =
+        CodexConfig::updated(*text, bridgeScriptFileName(), codexFeatureFlag(version), &why);
     if (!updated)
         return fail(error, unchanged(config, why));
 
@@ -473,7 +552,13 @@ AIHookInstallationStatus AIHookInstaller::installationStatus() const {
 QFuture<std::optional<ClaudeVersion>> AIHookInstaller::lookUpClaudeVersion() const {
     const QStringList candidates = m_locations.claudeCandidates;
     const std::chrono::milliseconds timeout = m_locations.claudeVersionTimeout;
-    return QtConcurrent::run([candidates, timeout] { return runClaudeVersion(candidates, timeout); });
+    return QtConcurrent::run([candidates, timeout] { return runVersion(candidates, timeout); });
+}
+
+QFuture<std::optional<ClaudeVersion>> AIHookInstaller::lookUpCodexVersion() const {
+    const QStringList candidates = m_locations.codexCandidates;
+    const std::chrono::milliseconds timeout = m_locations.claudeVersionTimeout;
+    return QtConcurrent::run([candidates, timeout] { return runVersion(candidates, timeout); });
 }
 
 QString AIHookInstaller::codexTrustNote() {

@@ -36,7 +36,11 @@ public:
         // the search path. Empty: /usr/local/bin, /usr/bin, <home>/.local/bin, <home>/.claude/local
         // and <home>/.npm-global/bin, then "claude" on the search path.
         QStringList claudeCandidates;
-        // How long "claude --version" may take before it counts as giving no version.
+        // The same for the "codex" program. Empty: /usr/local/bin, /usr/bin, <home>/.local/bin and
+        // <home>/.npm-global/bin, then "codex" on the search path.
+        QStringList codexCandidates;
+        // How long "claude --version" (or "codex --version") may take before it counts as giving
+        // no version.
         std::chrono::milliseconds claudeVersionTimeout{5000};
     };
 
@@ -70,7 +74,12 @@ public:
     // codexConfigPath when empty) and the hooks in "hooks.json" beside it. Both files are parsed,
     // and both new contents written out beside them, before either is replaced: a failure leaves
     // both unchanged (see AIHookConfigFile::writeAll() for the one exception, which says so).
-    bool installCodexHooks(quint16 port, const QString& configPath, QString* error = nullptr) const;
+    // `version` is what "codex --version" printed; it names the feature flag (codexFeatureFlag()).
+    bool installCodexHooks(quint16 port, const QString& configPath, std::optional<ClaudeVersion> version,
+                           QString* error = nullptr) const;
+    bool installCodexHooks(quint16 port, const QString& configPath, QString* error = nullptr) const {
+        return installCodexHooks(port, configPath, std::nullopt, error);
+    }
 
     // Whether the installer's own claude settings file, or Codex hooks file, holds a hook of the
     // program. Never fails: a missing or unreadable file counts as not installed.
@@ -83,6 +92,8 @@ public:
     // exists; nothing when there is none, it fails, prints no version, or runs past the time-out
     // (it is then killed). Never blocks the caller.
     QFuture<std::optional<ClaudeVersion>> lookUpClaudeVersion() const;
+    // The same for "codex --version" ("codex-cli 0.171.0").
+    QFuture<std::optional<ClaudeVersion>> lookUpCodexVersion() const;
 
     // The command a hook runs:
     // /usr/bin/env python3 '<script>' --source claude --event 'PreToolUse' --port 43434
@@ -93,11 +104,24 @@ public:
 
     // Claude Code's events: ten always, more as the version reaches their thresholds.
     static QList<Registration> claudeRegistrations(std::optional<ClaudeVersion> version);
-    // Codex CLI's six events.
+    // Codex CLI's eight events.
     static QList<Registration> codexRegistrations();
+    // The "[features]" flag that turns hooks on in `version` of Codex CLI: "hooks" from 0.129.0 on,
+    // where "codex_hooks" still works but warns at every start; "codex_hooks" before, and when the
+    // version is not known, since that one works everywhere.
+    static QString codexFeatureFlag(std::optional<ClaudeVersion> version);
     // A "hooks" object without the hooks whose command contains `scriptFileName`; entries, and
     // events, that this leaves empty go too. Those the user left empty stay.
     static QJsonObject removingBridgeHooks(const QJsonObject& hooks, const QString& scriptFileName);
+    // `hooks` with the registrations' entries built for `command(event)`: where entries of the
+    // program's own hooks alone already stand, the new ones take their places, one for one (Codex
+    // CLI trusts a hook by its place: event, entry and hook index); further new entries go to the
+    // end of their event's list, and own entries left over go. An own hook in an entry of the
+    // user's (under the user's matcher) leaves it. The user's entries keep their places. Events no
+    // registration names lose their own hooks as in removingBridgeHooks().
+    static QJsonObject mergingBridgeHooks(const QJsonObject& hooks, const QList<Registration>& registrations,
+                                          const std::function<QString(const QString& event)>& command,
+                                          const QString& scriptFileName);
 
     // The message after a successful install of the tools asked for. Connecting Codex CLI adds
     // codexTrustNote(): Codex runs a new or changed hook only once the user trusts it.

@@ -4,6 +4,9 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 struct Line {
@@ -410,6 +413,11 @@ QString CodexConfig::removingBridgeHookTables(const QString& text, const QString
 
 std::optional<QString> CodexConfig::updated(const QString& input, const QString& scriptFileName,
                                             QString* error) {
+    return updated(input, scriptFileName, legacyFlag(), error);
+}
+
+std::optional<QString> CodexConfig::updated(const QString& input, const QString& scriptFileName,
+                                            const QString& flagName, QString* error) {
     const auto fail = [error](const QString& why) -> std::optional<QString> {
         if (error)
             *error = why;
@@ -439,16 +447,25 @@ std::optional<QString> CodexConfig::updated(const QString& input, const QString&
     text = removingBridgeHookTables(text, scriptFileName);
 
     const QString lineBreak = lineBreakOf(input);
-    QList<Line> lines = splitLines(text.trimmed());
+    // The user's text stays as it is, blank lines at either end included (a last line gets its
+    // line break): only a file with nothing in it but white space is started afresh.
+    QList<Line> lines = text.trimmed().isEmpty() ? QList<Line>() : splitLines(text);
     const QList<Statement> statements = statementsOf(lines);
 
+    // Where the older flag name is set and the newer one is wanted, that line is the program's own
+    // from an earlier install: it becomes the newer one in its place.
+    const QString oldName = flagName == legacyFlag() ? QString() : legacyFlag();
     const QStringList features{QStringLiteral("features")};
-    const QStringList flag{QStringLiteral("codex_hooks")};
-    const QStringList dottedFlag{QStringLiteral("features"), QStringLiteral("codex_hooks")};
+    const QStringList flag{flagName};
+    const QStringList oldFlag{oldName};
+    const QStringList dottedFlag{QStringLiteral("features"), flagName};
+    const QStringList dottedOldFlag{QStringLiteral("features"), oldName};
     qsizetype firstHeader = -1;
     qsizetype featuresHeader = -1;
     QList<qsizetype> tableFlags;
+    QList<qsizetype> tableOldFlags;
     qsizetype topLevelFlag = -1;
+    qsizetype topLevelOldFlag = -1;
     qsizetype lastTopLevelFeatures = -1;
     qsizetype currentTable = -1;
     for (qsizetype k = 0; k < statements.size(); ++k) {
@@ -470,51 +487,80 @@ std::optional<QString> CodexConfig::updated(const QString& input, const QString&
             if (statement.path == features)
                 return fail(
                     QStringLiteral("features is written on one line (features = …), so the hooks flag "
-                                   "cannot be added safely; add codex_hooks = true to it yourself"));
+                                   "cannot be added safely; add %1 = true to it yourself")
+                        .arg(flagName));
             if (statement.path.value(0) == QLatin1String("features")) {
                 lastTopLevelFeatures = k;
                 if (statement.path == dottedFlag && topLevelFlag < 0)
                     topLevelFlag = k;
+                if (!oldName.isEmpty() && statement.path == dottedOldFlag && topLevelOldFlag < 0)
+                    topLevelOldFlag = k;
             }
         } else if (currentTable == featuresHeader && statement.path == flag) {
             tableFlags.append(k);
+        } else if (currentTable == featuresHeader && !oldName.isEmpty() && statement.path == oldFlag) {
+            tableOldFlags.append(k);
         }
     }
     if (tableFlags.size() > 1)
-        return fail(QStringLiteral("[features] sets codex_hooks more than once"));
+        return fail(QStringLiteral("[features] sets %1 more than once").arg(flagName));
 
+    // The edits, by the first line they touch, made from the bottom up so that each keeps its
+    // place: a statement replaced by a line, or removed (an empty replacement).
+    struct Edit {
+        qsizetype first;
+        qsizetype last;
+        std::optional<Line> replacement;
+    };
+    QList<Edit> edits;
     const auto replaceStatement = [&](const Statement& statement, const QString& assignment) {
-        const Line replacement{indentationOf(lines.at(statement.first).content) + assignment,
-                               lines.at(statement.last).terminator};
-        lines.remove(statement.first, statement.last - statement.first + 1);
-        lines.insert(statement.first, replacement);
+        edits.append({statement.first, statement.last,
+                      Line{indentationOf(lines.at(statement.first).content) + assignment,
+                           lines.at(statement.last).terminator}});
+    };
+    const auto removeStatement = [&](const Statement& statement) {
+        edits.append({statement.first, statement.last, std::nullopt});
+    };
+    // A line put after line `index`, which gets a line break first when it is the last without one.
+    const auto insertAfter = [&](qsizetype index, const Line& line) {
+        edits.append({index + 1, index, line});
     };
     const auto isTrue = [](const Statement& statement) {
         return statement.first == statement.last && statement.value == QLatin1String("true");
     };
 
     if (featuresHeader >= 0) {
-        if (tableFlags.isEmpty()) {
-            const qsizetype after = statements.at(featuresHeader).last + 1;
-            lines.insert(after, Line{featureLine(), lineBreak});
+        if (tableFlags.isEmpty() && !tableOldFlags.isEmpty()) {
+            replaceStatement(statements.at(tableOldFlags.first()), featureLine(flagName));
+            tableOldFlags.removeFirst();
+        } else if (tableFlags.isEmpty()) {
+            insertAfter(statements.at(featuresHeader).last, Line{featureLine(flagName), lineBreak});
         } else if (!isTrue(statements.at(tableFlags.first()))) {
-            replaceStatement(statements.at(tableFlags.first()), featureLine());
+            replaceStatement(statements.at(tableFlags.first()), featureLine(flagName));
         }
+        for (const qsizetype k : tableOldFlags)
+            removeStatement(statements.at(k));
     } else if (lastTopLevelFeatures >= 0) {
         // "features" is already a table made of dotted keys: a "[features]" header would define it
         // a second time, so the flag joins the dotted keys.
-        const QString assignment = QStringLiteral("features.") + featureLine();
-        if (topLevelFlag < 0)
-            lines.insert(statements.at(lastTopLevelFeatures).last + 1, Line{assignment, lineBreak});
+        const QString assignment = QStringLiteral("features.") + featureLine(flagName);
+        if (topLevelFlag < 0 && topLevelOldFlag >= 0)
+            replaceStatement(statements.at(topLevelOldFlag), assignment);
+        else if (topLevelFlag < 0)
+            insertAfter(statements.at(lastTopLevelFeatures).last, Line{assignment, lineBreak});
         else if (!isTrue(statements.at(topLevelFlag)))
             replaceStatement(statements.at(topLevelFlag), assignment);
+        if (topLevelFlag >= 0 && topLevelOldFlag >= 0)
+            removeStatement(statements.at(topLevelOldFlag));
     } else {
-        const QList<Line> block{{QStringLiteral("[features]"), lineBreak}, {featureLine(), lineBreak}};
+        const QList<Line> block{{QStringLiteral("[features]"), lineBreak},
+                                {featureLine(flagName), lineBreak}};
         if (lines.isEmpty()) {
             lines = block;
         } else if (firstHeader < 0) {
             lines.last().terminator = lineBreak;
-            lines.append(Line{QString(), lineBreak});
+            if (!isBlank(lines.last()))
+                lines.append(Line{QString(), lineBreak});
             lines += block;
         } else {
             // Before the first table, but above the comment lines that lead into it, so that top-level
@@ -527,9 +573,22 @@ std::optional<QString> CodexConfig::updated(const QString& input, const QString&
                 lines.insert(line, inserted.at(k));
         }
     }
-    for (Line& line : lines) {
-        if (line.terminator.isEmpty())
-            line.terminator = lineBreak;
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.first > b.first; });
+    for (const Edit& edit : edits) {
+        if (edit.last < edit.first) {
+            // An insertion after the line before `first`.
+            Line& before = lines[edit.first - 1];
+            if (before.terminator.isEmpty())
+                before.terminator = lineBreak;
+            lines.insert(edit.first, *edit.replacement);
+            continue;
+        }
+        lines.remove(edit.first, edit.last - edit.first + 1);
+        if (edit.replacement)
+            lines.insert(edit.first, *edit.replacement);
     }
+    // A text file ends with a line break.
+    if (!lines.isEmpty() && lines.last().terminator.isEmpty())
+        lines.last().terminator = lineBreak;
     return bom + joinLines(lines);
 }

@@ -11,8 +11,12 @@
 // (multi-line strings and values spanning lines included); it is never rebuilt from a parse.
 class CodexConfig {
 public:
+    // The hooks flag's name before Codex CLI 0.129.0, which later versions still read but warn of.
+    static QString legacyFlag() { return QStringLiteral("codex_hooks"); }
     // The flag line the program makes sure of in the "[features]" table.
-    static QString featureLine() { return QStringLiteral("codex_hooks = true"); }
+    static QString featureLine(const QString& flagName = legacyFlag()) {
+        return flagName + QStringLiteral(" = true");
+    }
     static QString beginMarker() { return QStringLiteral("# BEGIN Brimlark AI hooks"); }
     static QString endMarker() { return QStringLiteral("# END Brimlark AI hooks"); }
 
@@ -22,10 +26,15 @@ public:
 
     // The configuration with the program's older wiring removed (a block between the begin and end
     // marker comment lines, "[[hooks]]" tables that run the script `scriptFileName`) and the hooks
-    // feature flag on, trimmed and ended by one line break. Nothing, with `error` set, when the text
-    // ends inside a multi-line string or an array or inline table (it is not valid TOML), or when the
-    // flag cannot be set without guessing: "features" is an inline table or an array of tables, or
-    // "[features]" sets the flag twice.
+    // feature flag `flagName` on; every other byte stays, blank lines at the ends too. When the
+    // flag wanted is not legacyFlag(), a legacyFlag() line in "features" is the program's own from an
+    // older install: it becomes the wanted flag in its place (or goes, when that is set already).
+    // Nothing, with `error` set, when the text ends inside a multi-line string or an array or
+    // inline table (it is not valid TOML), or when the flag cannot be set without guessing:
+    // "features" is an inline table or an array of tables, or "[features]" sets the flag twice.
+    static std::optional<QString> updated(const QString& text, const QString& scriptFileName,
+                                          const QString& flagName, QString* error = nullptr);
+    // The same with legacyFlag().
     static std::optional<QString> updated(const QString& text, const QString& scriptFileName,
                                           QString* error = nullptr);
 

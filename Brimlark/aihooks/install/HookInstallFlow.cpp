@@ -88,7 +88,9 @@ bool HookInstallFlow::ensureAccess(AIHookTool tool, QString* error) {
 
 void HookInstallFlow::installHooks(bool claude, bool codex) {
     if (m_installing) {
-        // Only claude's install waits (for its version); claude is in it already.
+        // A run waits only for the versions (a few seconds at most): codex joins it. Claude is
+        // looked up first, so a run without it cannot take it in any more; asking again after
+        // installFinished() connects it.
         m_installCodex = m_installCodex || codex;
         return;
     }
@@ -105,7 +107,7 @@ void HookInstallFlow::installHooks(bool claude, bool codex) {
     m_installing = true;
     m_installCodex = codex;
     if (!claude) {
-        continueInstall(false, codex, std::nullopt);
+        lookUpCodexThenInstall(false, std::nullopt);
         return;
     }
     QString error;
@@ -117,12 +119,28 @@ void HookInstallFlow::installHooks(bool claude, bool codex) {
     auto* watcher = new QFutureWatcher<std::optional<ClaudeVersion>>(this);
     connect(watcher, &QFutureWatcher<std::optional<ClaudeVersion>>::finished, this, [this, watcher] {
         watcher->deleteLater();
-        continueInstall(true, m_installCodex, watcher->result());
+        lookUpCodexThenInstall(true, watcher->result());
     });
     watcher->setFuture(m_installer->lookUpClaudeVersion());
 }
 
-void HookInstallFlow::continueInstall(bool claude, bool codex, std::optional<ClaudeVersion> version) {
+void HookInstallFlow::lookUpCodexThenInstall(bool claude, std::optional<ClaudeVersion> claudeVersion) {
+    if (!m_installCodex) {
+        continueInstall(claude, false, claudeVersion, std::nullopt);
+        return;
+    }
+    // The installed codex names its feature flag; asked off this thread like claude.
+    auto* watcher = new QFutureWatcher<std::optional<ClaudeVersion>>(this);
+    connect(watcher, &QFutureWatcher<std::optional<ClaudeVersion>>::finished, this,
+            [this, watcher, claude, claudeVersion] {
+                watcher->deleteLater();
+                continueInstall(claude, true, claudeVersion, watcher->result());
+            });
+    watcher->setFuture(m_installer->lookUpCodexVersion());
+}
+
+void HookInstallFlow::continueInstall(bool claude, bool codex, std::optional<ClaudeVersion> version,
+                                      std::optional<ClaudeVersion> codexVersion) {
     QString error;
     if (claude) {
         const bool done = m_accessManager->withAccess(
@@ -143,8 +161,8 @@ void HookInstallFlow::continueInstall(bool claude, bool codex, std::optional<Cla
         }
         const bool done = m_accessManager->withAccess(
             AIHookTool::codex, m_hookPort(),
-            [this](quint16 port, const QString& configPath, QString* operationError) {
-                return m_installer->installCodexHooks(port, configPath, operationError);
+            [this, codexVersion](quint16 port, const QString& configPath, QString* operationError) {
+                return m_installer->installCodexHooks(port, configPath, codexVersion, operationError);
             },
             &error);
         if (!done) {

@@ -42,7 +42,7 @@ public:
     // True when the tool's folder is granted, asking the user when it is not.
     bool ensureAccess(AIHookTool tool, QString* error);
     // Connects the chosen tools: access first (asked for when missing), then the tool's wiring.
-    // The claude version is looked up off the main thread, so the install finishes later;
+    // The tools' versions are looked up off the main thread, so the install finishes later;
     // installFinished() tells when. A call while one runs joins it: codex asked for while claude's
     // version is looked up is connected by the same run.
     void installHooks(bool claude, bool codex);
@@ -58,8 +58,11 @@ signals:
 
 private:
     void refreshAccessStatus();
-    // The steps of an install after the claude version is known.
-    void continueInstall(bool claude, bool codex, std::optional<ClaudeVersion> version);
+    // Looks up the codex version when codex is to be connected, then continues.
+    void lookUpCodexThenInstall(bool claude, std::optional<ClaudeVersion> claudeVersion);
+    // The steps of an install after the versions are known.
+    void continueInstall(bool claude, bool codex, std::optional<ClaudeVersion> version,
+                         std::optional<ClaudeVersion> codexVersion);
     void failInstall(const QString& description);
 
     QString m_supportDirectory;

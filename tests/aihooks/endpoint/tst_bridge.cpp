@@ -129,6 +129,23 @@ private slots:
                                      << QStringList() << Status::finished << "claude session ended";
         QTest::newRow("permission request") << "PermissionRequest" << QByteArray(R"({"tool_name":"Bash"})")
                                             << QStringList() << Status::asking << "approve bash";
+        // Claude Code tells only its hooks' environment whether anyone attends the session ("-p"
+        // runs nobody does): there a request is refused by the tool at once and asks nobody.
+        QTest::newRow("permission request nobody attends")
+            << "PermissionRequest" << QByteArray(R"({"tool_name":"Bash"})")
+            << QStringList{"CLAUDE_CODE_SESSION_ATTENDED=0"} << Status::error
+            << "bash refused: no terminal to ask in";
+        QTest::newRow("permission request of an attended session")
+            << "PermissionRequest" << QByteArray(R"({"tool_name":"Bash"})")
+            << QStringList{"CLAUDE_CODE_SESSION_ATTENDED=1"} << Status::asking << "approve bash";
+        QTest::newRow("refused in the terminal")
+            << "Interrupt"
+            << QByteArray(R"({"hook_event_name":"Interrupt","source":"user","reason":"permission_denied",)" +
+                          session + "}")
+            << QStringList() << Status::finished << "request refused";
+        QTest::newRow("an MCP server asks")
+            << "Elicitation" << QByteArray(R"({"hook_event_name":"Elicitation","mcp_server_name":"tickets"})")
+            << QStringList() << Status::asking << "tickets asks for input";
         QTest::newRow("failure") << "PostToolUseFailure" << QByteArray(R"({"tool_name":"Bash"})")
                                  << QStringList() << Status::error << "bash failed";
         QTest::newRow("proxy variables are not followed")

@@ -95,7 +95,8 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("statuses");
         QTest::addColumn<int>("notified");
-        // A step is "tool/payload", optionally "@X" for session "session-X" or "@-" for none.
+        // A step is "tool/payload", optionally "@X" for session "session-X" or "@-" for none, or
+        // "#X" for turn "turn-X".
         const QStringList approvedInTerminal{"claude/SessionStart",
                                              "claude/UserPromptSubmit",
                                              "claude/PreToolUse",
@@ -145,6 +146,34 @@ private slots:
         QTest::newRow("another tool's end of turn in the same session")
             << QStringList{"claude/PermissionRequest@A", "codex/Stop@A", "codex/SessionStart@A"} << "afw"
             << 1;
+        // What the tools send today.
+        QTest::newRow("claude: a question answered in the terminal")
+            << QStringList{"claude/PermissionRequest-AskUserQuestion", "claude/PostToolUse-AskUserQuestion"}
+            << "if" << 1;
+        QTest::newRow("claude: No in the terminal")
+            << QStringList{"claude/PermissionRequest-refused", "claude/Interrupt-permission_denied"} << "if"
+            << 1;
+        // The dialog's notification, some seconds after the Elicitation, only reminds of it.
+        QTest::newRow("claude: an MCP server asks, and is answered")
+            << QStringList{"claude/PermissionRequest-mcp", "claude/Elicitation",
+                           "claude/Notification-elicitation_dialog", "claude/ElicitationResult"}
+            << "iiwf" << 2;
+        QTest::newRow("claude: only the dialog's notification")
+            << QStringList{"claude/Notification-elicitation_dialog"} << "a" << 1;
+        QTest::newRow("codex: Yes, the request carrying the model's reason")
+            << QStringList{"codex/PermissionRequest-description", "codex/PostToolUse-after-description"}
+            << "if" << 1;
+        QTest::newRow("codex: a patch approved, its last line break lost on the way")
+            << QStringList{"codex/PermissionRequest-apply_patch", "codex/PostToolUse-apply_patch"} << "if"
+            << 1;
+        QTest::newRow("codex: Esc") << QStringList{"codex/PermissionRequest-refused", "codex/Interrupt"}
+                                    << "if" << 1;
+        QTest::newRow("codex: the same command run in another turn")
+            << QStringList{"codex/PermissionRequest-description#A", "codex/PostToolUse-after-description#B"}
+            << "af" << 1;
+        QTest::newRow("codex: another command in the same turn")
+            << QStringList{"codex/PermissionRequest-refused#A", "codex/PostToolUse-after-description#A"}
+            << "af" << 1;
         QTest::newRow("events without a session")
             << QStringList{"claude/PermissionRequest@-", "claude/PostToolUse@-", "claude/Stop@-"} << "aff"
             << 1;
@@ -172,8 +201,11 @@ private slots:
 
         QJsonArray sequence;
         for (const QString& step : steps) {
-            const QString name = step.section(QLatin1Char('@'), 0, 0);
+            const QString name = step.section(QLatin1Char('@'), 0, 0).section(QLatin1Char('#'), 0, 0);
             QJsonObject object = payload(name);
+            if (step.contains(QLatin1Char('#')))
+                object.insert(QStringLiteral("turn_id"),
+                              QStringLiteral("turn-") + step.section(QLatin1Char('#'), 1));
             QVERIFY2(!object.isEmpty(), qPrintable(name));
             if (step.contains(QLatin1Char('@'))) {
                 const QString session = step.section(QLatin1Char('@'), 1);

@@ -1,7 +1,9 @@
+#include "Brimlark/aihooks/events/HookInputPreview.h"
 #include "Brimlark/aihooks/events/LooseEventMapping.h"
 #include "tests/support/TestMain.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QJsonDocument>
 #include <QTimeZone>
 
@@ -196,7 +198,8 @@ private slots:
         QTest::newRow("tool failed") << QByteArray(R"({"event":"PostToolUseFailure","tool":"Bash"})")
                                      << "bash failed";
         QTest::newRow("hook error") << QByteArray(R"({"status":"failed"})") << "hook error";
-        QTest::newRow("error event") << QByteArray(R"({"event":"StopFailure"})") << "stopfailure";
+        QTest::newRow("failed turn") << QByteArray(R"({"event":"StopFailure"})") << "turn failed";
+        QTest::newRow("error event") << QByteArray(R"({"event":"BuildFailure"})") << "buildfailure";
     }
 
     void titles() {
@@ -223,6 +226,84 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QString, expected);
         QCOMPARE(map(json).detail.value_or(QString()), expected);
+    }
+
+    // What the tools send today, as the bridge posts it: how each reads on a row, in the pill and
+    // in a notification.
+    void eventsOfTodaysTools_data() {
+        QTest::addColumn<QString>("payload");   // tool/file under payloads/
+        QTest::addColumn<QByteArray>("bridge"); // members the bridge adds, as a JSON object
+        QTest::addColumn<Status>("status");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("detail");
+        const QByteArray claude = R"({"client":"claude","status":"asking"})";
+        QTest::newRow("a question to the user says the question")
+            << "claude/PermissionRequest-AskUserQuestion" << claude << Status::asking
+            << "claude asks: Which colour should the button be?"
+            << "PermissionRequest \u2022 app";
+        QTest::newRow("a request nobody can answer is a refusal")
+            << "claude/PermissionRequest-refused"
+            << QByteArray(R"({"client":"claude","status":"asking","attended":false})") << Status::error
+            << "bash refused: no terminal to ask in"
+            << "PermissionRequest \u2022 app";
+        QTest::newRow("a failed turn says its error")
+            << "claude/StopFailure" << QByteArray(R"({"client":"claude","status":"error"})") << Status::error
+            << "turn failed"
+            << "API Error: 400 mock refuses this request";
+        QTest::newRow("a request refused in the terminal")
+            << "claude/Interrupt-permission_denied"
+            << QByteArray(R"({"client":"claude","status":"finished"})") << Status::finished
+            << "request refused"
+            << "Interrupt \u2022 app";
+        QTest::newRow("codex's Esc") << "codex/Interrupt"
+                                     << QByteArray(R"({"source":"codex","status":"finished"})")
+                                     << Status::finished << "interrupted"
+                                     << "Interrupt \u2022 app";
+        QTest::newRow("an MCP server asks")
+            << "claude/Elicitation" << QByteArray(R"({"client":"claude","status":"working"})")
+            << Status::asking << "tickets asks for input"
+            << "Which project?";
+        QTest::newRow("an MCP server's dialog") << "claude/Notification-elicitation_dialog"
+                                                << QByteArray(R"({"client":"claude","status":"working"})")
+                                                << Status::asking << "waiting for input"
+                                                << "Claude Code needs your input";
+    }
+    void eventsOfTodaysTools() {
+        QFETCH(QString, payload);
+        QFETCH(QByteArray, bridge);
+        QFETCH(Status, status);
+        QFETCH(QString, title);
+        QFETCH(QString, detail);
+        QJsonObject json;
+        if (!payload.isEmpty()) {
+            QFile file(QStringLiteral(BRIMLARK_HOOK_PAYLOADS "/") + payload + QStringLiteral(".json"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            json = object(file.readAll());
+            json.insert(QStringLiteral("event"), json.value(QStringLiteral("hook_event_name")));
+        }
+        const QJsonObject added = object(bridge);
+        for (auto it = added.begin(); it != added.end(); ++it)
+            json.insert(it.key(), it.value());
+        const HookEvent event = LooseEventMapping::eventFromDictionary(json, now);
+        QCOMPARE(event.status, status);
+        QCOMPARE(event.title.value_or(QString()), title);
+        QCOMPARE(event.detail.value_or(QString()), detail);
+        QCOMPARE(event.source, payload.startsWith(QLatin1String("codex")) ? Source::codex : Source::claude);
+    }
+
+    // The notification and the pill say the question in the title; the input line names the
+    // choices, not the input's JSON.
+    void aQuestionShowsItsChoices() {
+        QFile file(QStringLiteral(BRIMLARK_HOOK_PAYLOADS "/claude/PermissionRequest-AskUserQuestion.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonObject json = object(file.readAll());
+        json.insert(QStringLiteral("event"), QStringLiteral("PermissionRequest"));
+        const HookEvent event = LooseEventMapping::eventFromDictionary(json, now);
+        QCOMPARE(HookInputPreview::of(event).value_or(QString()), QStringLiteral("Red / Blue"));
+        json.insert(QStringLiteral("tool_input"),
+                    object(R"({"questions":[{"question":"Go on?","header":"Go","options":[]}]})"));
+        QCOMPARE(HookInputPreview::of(LooseEventMapping::eventFromDictionary(json, now)).value_or(QString()),
+                 QStringLiteral("Go on?"));
     }
 
     void datesOfEveryForm() {

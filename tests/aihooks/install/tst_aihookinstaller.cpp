@@ -53,10 +53,12 @@ private:
     QTemporaryDir m_dir;
     QString m_home;
     QString m_claude;
+    QString m_codex;
 
     AIHookInstaller installer(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const {
         AIHookInstaller::Locations locations;
         locations.claudeCandidates = {m_claude, m_dir.filePath(QStringLiteral("bin/nothing"))};
+        locations.codexCandidates = {m_codex};
         locations.claudeVersionTimeout = timeout;
         return AIHookInstaller(m_home, m_dir.filePath(QStringLiteral("data/com.brimlark.app")), locations);
     }
@@ -78,6 +80,7 @@ private slots:
         QDir(m_dir.path()).removeRecursively();
         m_home = m_dir.filePath(QStringLiteral("home"));
         m_claude = m_dir.filePath(QStringLiteral("bin/claude"));
+        m_codex = m_dir.filePath(QStringLiteral("bin/codex"));
         QVERIFY(QDir().mkpath(m_home));
     }
 
@@ -145,7 +148,12 @@ private slots:
         QTest::newRow("2.1.77 and words") << QByteArray("echo '2.1.77 (Claude Code)'") << 13;
         QTest::newRow("2.0.42") << QByteArray("echo 2.0.42") << 11;
         QTest::newRow("1.0.0") << QByteArray("echo 1.0.0") << 10;
-        QTest::newRow("3.0.0: all") << QByteArray("echo v3.0.0") << 15;
+        QTest::newRow("3.0.0: all") << QByteArray("echo v3.0.0") << 18;
+        // The last version that rejects "Interrupt" (and stops every start at a warning for it),
+        // and the first that takes it.
+        QTest::newRow("2.1.332: no Interrupt") << QByteArray("echo '2.1.332 (Claude Code)'") << 17;
+        QTest::newRow("2.1.337: Interrupt") << QByteArray("echo '2.1.337 (Claude Code)'") << 18;
+        QTest::newRow("2.1.196: no Elicitation") << QByteArray("echo 2.1.196") << 15;
         QTest::newRow("no version printed") << QByteArray("echo unknown") << 10;
         QTest::newRow("failing") << QByteArray("echo 2.1.77; exit 3") << 10;
         QTest::newRow("hanging") << QByteArray("sleep 30; echo 3.0.0") << 10;
@@ -420,6 +428,76 @@ private slots:
         QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), path + QLatin1Char('|'));
     }
 
+    // Codex reads "[features].hooks" from 0.129.0 on and warns at every start of "codex_hooks";
+    // before, it knows only "codex_hooks".
+    void theInstalledCodexNamesTheFlag_data() {
+        QTest::addColumn<QByteArray>("codex"); // the fake program's output; empty: no program
+        QTest::addColumn<QByteArray>("config");
+        QTest::newRow("0.171.0") << QByteArray("codex-cli 0.171.0")
+                                 << QByteArray("[features]\nhooks = true\n");
+        QTest::newRow("0.129.0") << QByteArray("codex-cli 0.129.0")
+                                 << QByteArray("[features]\nhooks = true\n");
+        QTest::newRow("0.128.0") << QByteArray("codex-cli 0.128.0")
+                                 << QByteArray("[features]\ncodex_hooks = true\n");
+        QTest::newRow("not installed") << QByteArray() << QByteArray("[features]\ncodex_hooks = true\n");
+    }
+    void theInstalledCodexNamesTheFlag() {
+        QFETCH(QByteArray, codex);
+        QFETCH(QByteArray, config);
+        if (!codex.isEmpty()) {
+            writeAll(m_codex, "#!/bin/sh\necho '" + codex + "'\n");
+            QFile::setPermissions(m_codex, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const AIHookInstaller wiring = installer();
+        const QFuture<std::optional<ClaudeVersion>> future = wiring.lookUpCodexVersion();
+        QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 10000);
+        QString error;
+        QVERIFY2(wiring.installCodexHooks(43434, QString(), future.result(), &error), qPrintable(error));
+        QCOMPARE(readAll(wiring.codexConfigPath()), config);
+    }
+
+    // Codex trusts a hook by its place (event, entry, hook index) in config.toml: a reconnect
+    // moves no hook, and config.toml changes only in the program's own line.
+    void aReconnectKeepsEveryHookInPlace() {
+        const AIHookInstaller wiring = installer();
+        const QByteArray config = corpus(QStringLiteral("codex-reconnect.toml"));
+        writeAll(wiring.codexConfigPath(), config);
+        writeAll(wiring.codexHooksPath(), corpus(QStringLiteral("codex-reconnect-hooks.json")));
+        QString error;
+        QVERIFY2(wiring.installCodexHooks(43435, QString(), ClaudeVersion{0, 171, 0}, &error),
+                 qPrintable(error));
+
+        QByteArray expected = config;
+        expected.replace("[features]\ncodex_hooks = true\n", "[features]\nhooks = true\n");
+        QCOMPARE(readAll(wiring.codexConfigPath()), expected);
+        const QJsonObject hooks = jsonOf(wiring.codexHooksPath()).value(QStringLiteral("hooks")).toObject();
+        const QJsonArray preToolUse = hooks.value(QStringLiteral("PreToolUse")).toArray();
+        QCOMPARE(preToolUse.size(), 2);
+        const auto commandOf = [](const QJsonValue& entry) {
+            return entry.toObject()
+                .value(QStringLiteral("hooks"))
+                .toArray()
+                .first()
+                .toObject()
+                .value(QStringLiteral("command"))
+                .toString();
+        };
+        QCOMPARE(commandOf(preToolUse.at(0)),
+                 AIHookInstaller::hookCommand(AIHookTool::codex, QStringLiteral("PreToolUse"), 43435,
+                                              wiring.bridgeScriptPath()));
+        QCOMPARE(commandOf(preToolUse.at(1)), QStringLiteral("~/bin/guard.sh"));
+        QCOMPARE(preToolUse.at(1).toObject().value(QStringLiteral("matcher")).toString(),
+                 QStringLiteral("Bash"));
+        QCOMPARE(hooks.value(QStringLiteral("SessionStart")).toArray().size(), 1);
+        QCOMPARE(hooks.value(QStringLiteral("Interrupt")).toArray().size(), 1);
+
+        // Again, unchanged: both files stay byte for byte.
+        const QByteArray hooksFile = readAll(wiring.codexHooksPath());
+        QVERIFY(wiring.installCodexHooks(43435, QString(), ClaudeVersion{0, 171, 0}, &error));
+        QCOMPARE(readAll(wiring.codexConfigPath()), expected);
+        QCOMPARE(readAll(wiring.codexHooksPath()), hooksFile);
+    }
+
     void connectingCodexCli() {
         const AIHookInstaller wiring = installer();
         writeAll(wiring.codexConfigPath(), "model = \"x\"\n");
@@ -431,11 +509,12 @@ private slots:
 
         const QJsonObject root = jsonOf(wiring.codexHooksPath());
         const QJsonObject hooks = root.value(QStringLiteral("hooks")).toObject();
-        QCOMPARE(hooks.size(), 6);
+        QCOMPARE(hooks.size(), 8);
         QCOMPARE(root.value(QStringLiteral("version")), QJsonValue(1));
         QCOMPARE(hooks.value(QStringLiteral("SessionStart")).toArray().size(), 1); // the older one replaced
         const QJsonObject start = hooks.value(QStringLiteral("SessionStart")).toArray().first().toObject();
-        QCOMPARE(start.value(QStringLiteral("matcher")).toString(), QStringLiteral("startup|resume"));
+        // Every way a session starts (startup, resume, clear, compact, fork) runs it.
+        QVERIFY(!start.contains(QStringLiteral("matcher")));
         QVERIFY(start.value(QStringLiteral("hooks"))
                     .toArray()
                     .first()

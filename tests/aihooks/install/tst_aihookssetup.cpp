@@ -44,6 +44,8 @@ private slots:
         m_access = std::make_unique<AIHookAccessManager>(m_home, &f->defaults, &m_bookmarks, &m_picker);
         AIHookInstaller::Locations locations;
         locations.claudeCandidates = {f->dir.filePath(QStringLiteral("no-claude-here"))};
+        // A codex only where a test puts one.
+        locations.codexCandidates = {f->dir.filePath(QStringLiteral("codex"))};
         m_installer =
             std::make_unique<AIHookInstaller>(m_home, f->dir.filePath(QStringLiteral("support")), locations);
         m_service = std::make_unique<AIHooksService>(f->appState, f->dir.filePath(QStringLiteral("support")),
@@ -101,6 +103,20 @@ private slots:
         QVERIFY(m_service->hookInstallationStatus().codexInstalled);
         QVERIFY(m_service->lastInstallMessage().contains(AIHookInstaller::codexTrustNote()));
         QVERIFY(read(m_home + QStringLiteral("/.codex/config.toml")).contains("codex_hooks = true"));
+    }
+
+    // The installed codex is asked for its version before its configuration is written.
+    void connectingCodexAsksTheInstalledCodex() {
+        const QString codex = f->dir.filePath(QStringLiteral("codex"));
+        QFile program(codex);
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\necho 'codex-cli 0.171.0'\n");
+        program.close();
+        QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        m_picker.answers = {m_home};
+        install(false, true);
+        QCOMPARE(read(m_home + QStringLiteral("/.codex/config.toml")),
+                 QByteArray("[features]\nhooks = true\n"));
     }
 
     void aFailedInstallKeepsTheUsersFileAndSaysWhy() {

@@ -23,8 +23,9 @@ private slots:
             << QStringLiteral("[features]\ncodex_hooks = true\nweb_search = true\n");
         QTest::newRow("other tables only")
             << QStringLiteral("[tui]\nx = 1\n") << flag + QStringLiteral("\n[tui]\nx = 1\n");
-        QTest::newRow("already on: trimmed only")
-            << QStringLiteral("\n\n[features]\ncodex_hooks = true\n\n\n") << flag;
+        QTest::newRow("already on: the user's blank lines stay")
+            << QStringLiteral("\n\n[features]\ncodex_hooks = true\n\n\n")
+            << QStringLiteral("\n\n[features]\ncodex_hooks = true\n\n\n");
         QTest::newRow("flag written with other spacing and a comment stays")
             << QStringLiteral("[features]\ncodex_hooks=true # mine\n")
             << QStringLiteral("[features]\ncodex_hooks=true # mine\n");
@@ -97,6 +98,55 @@ private slots:
             << QStringLiteral("\uFEFF[tui]\n")
             << QStringLiteral("\uFEFF") + flag + QStringLiteral("\n[tui]\n");
     }
+    // Codex 0.129.0 and later read "hooks"; a "codex_hooks" line there is ours from an earlier
+    // install and becomes "hooks" where it stands.
+    void theNewerFlagTakesTheOldLinesPlace_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << QString() << "hooks"
+                               << "[features]\nhooks = true\n";
+        QTest::newRow("the old line becomes the new one in its place")
+            << "[features]\nweb_search = true\n  codex_hooks = true # ours\nx = 1\n"
+            << "hooks"
+            << "[features]\nweb_search = true\n  hooks = true\nx = 1\n";
+        QTest::newRow("the old line beside the new one goes")
+            << "[features]\nhooks = true\ncodex_hooks = true\nx = 1\n"
+            << "hooks"
+            << "[features]\nhooks = true\nx = 1\n";
+        QTest::newRow("the new one switched off, the old one on")
+            << "[features]\nhooks = false\ncodex_hooks = true\n"
+            << "hooks"
+            << "[features]\nhooks = true\n";
+        QTest::newRow("dotted keys") << "features.codex_hooks = true\n[tui]\n"
+                                     << "hooks"
+                                     << "features.hooks = true\n[tui]\n";
+        QTest::newRow("an older codex keeps its flag beside a newer one's")
+            << "[features]\nhooks = true\n"
+            << "codex_hooks"
+            << "[features]\ncodex_hooks = true\nhooks = true\n";
+        QTest::newRow("a last line without a line break") << "[features]\ncodex_hooks = true"
+                                                          << "hooks"
+                                                          << "[features]\nhooks = true\n";
+        QTest::newRow("Codex's own trust tables and blank lines stay")
+            << "[features]\ncodex_hooks = true\n\n[hooks.state.\"/h/.codex/hooks.json:stop:0:0\"]\n"
+               "trusted_hash = \"sha256:ab\"\n\n\n"
+            << "hooks"
+            << "[features]\nhooks = true\n\n[hooks.state.\"/h/.codex/hooks.json:stop:0:0\"]\n"
+               "trusted_hash = \"sha256:ab\"\n\n\n";
+    }
+    void theNewerFlagTakesTheOldLinesPlace() {
+        QFETCH(QString, input);
+        QFETCH(QString, flag);
+        QFETCH(QString, expected);
+        const QString script = QStringLiteral("brimlark-hook-bridge.py");
+        QString error;
+        const std::optional<QString> once = CodexConfig::updated(input, script, flag, &error);
+        QVERIFY2(once, qPrintable(error));
+        QCOMPARE(*once, expected);
+        QCOMPARE(CodexConfig::updated(*once, script, flag).value_or(QString()), *once);
+    }
+
     void updatedConfigHasTheFlagAndKeepsTheRest() {
         QFETCH(QString, input);
         QFETCH(QString, expected);

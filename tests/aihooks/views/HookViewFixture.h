@@ -48,6 +48,7 @@ struct HookViewFixture : StateFixture {
     static AIHookInstaller::Locations locations() {
         AIHookInstaller::Locations l;
         l.claudeCandidates = {QStringLiteral("/nonexistent/claude")};
+        l.codexCandidates = {QStringLiteral("/nonexistent/codex")};
         return l;
     }
 
