@@ -68,8 +68,8 @@ private slots:
                                   << QStringLiteral("not a regular file (a folder)");
         QTest::newRow("a device") << "device" << int(RegularFile::Opened::notRegular)
                                   << QStringLiteral("not a regular file (a device)");
-        QTest::newRow("a file it may not read") << "unreadable" << int(RegularFile::Opened::refused)
-                                                << QStringLiteral("Permission denied");
+        QTest::newRow("a file it may not read")
+            << "unreadable" << int(RegularFile::Opened::refused) << QStringLiteral("Permission denied");
     }
     void opensOnlyRegularFiles() {
         QFETCH(QString, make);
@@ -127,8 +127,8 @@ private slots:
         const QList<std::pair<Kind, const char*>> kinds{
             {Kind::fifo, "FIFO"}, {Kind::socket, "socket"}, {Kind::folder, "folder"}};
         for (const auto& [kind, name] : kinds) {
-            for (const char* place : {"defaults.json", "notes.json", "hooks/inbox.json", ".claude/settings.json",
-                                      ".codex/config.toml", ".codex/hooks.json"})
+            for (const char* place : {"defaults.json", "notes.json", "hooks/inbox.json",
+                                      ".claude/settings.json", ".codex/config.toml", ".codex/hooks.json"})
                 QTest::addRow("%s as %s", name, place) << kind << QString::fromLatin1(place);
         }
     }
@@ -137,7 +137,8 @@ private slots:
         QFETCH(QString, place);
         const QString home = path(QStringLiteral("home"));
         const QString support = path(QStringLiteral("support"));
-        const QString target = (place.startsWith(QLatin1Char('.')) ? home : support) + QLatin1Char('/') + place;
+        const QString target =
+            (place.startsWith(QLatin1Char('.')) ? home : support) + QLatin1Char('/') + place;
         QString told;
         withSpecialFile(kind, target, [&] {
             if (place == QLatin1String("defaults.json")) {
