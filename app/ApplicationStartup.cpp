@@ -26,6 +26,7 @@
 #include "platform/linux/kernel/LinuxLoopbackListener.h"
 #include "platform/linux/kernel/LinuxQuitSignals.h"
 #include "platform/linux/kernel/LinuxSingleInstance.h"
+#include "platform/linux/kernel/PooledThreads.h"
 #include "platform/linux/media/LinuxAudioInput.h"
 #include "platform/linux/media/QtCamera.h"
 #include "platform/linux/x11/GlobalInputFactory.h"
@@ -35,6 +36,7 @@
 #include "platform/linux/x11/XkbKeyboardLayout.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 
 #include <cstdio>
@@ -62,6 +64,23 @@ int runBrimlark(int argc, char** argv, const StartupHooks& hooks) {
         releaseDisplayProbe();
         return 0;
     }
+    // Made before the application object, so that it goes after it: the application object empties
+    // Qt's global pool, the objects made after it their own pools, and the program returns only
+    // once those threads have ended, not merely finished their work.
+    struct PoolThreadsEnded {
+        ~PoolThreadsEnded() {
+            const int ending = PooledThreads::count();
+            if (ending == 0)
+                return;
+            QElapsedTimer waited;
+            waited.start();
+            if (!PooledThreads::waitUntilGone(std::chrono::seconds(2)))
+                qCWarning(lcApp, "%d pool threads still run as the program ends", PooledThreads::count());
+            else
+                qCDebug(lcApp, "%d pool threads ended %lld µs after their pools let them go", ending,
+                        waited.nsecsElapsed() / 1000);
+        }
+    } poolThreadsEnded;
     QApplication app(argc, argv);
     releaseDisplayProbe();
     QApplication::setApplicationName(QStringLiteral("Brimlark"));
