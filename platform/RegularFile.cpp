@@ -40,7 +40,7 @@ QString notRegular(unsigned mode) {
         kind = "a folder";
     else if (S_ISCHR(mode) || S_ISBLK(mode))
         kind = "a device";
-    return QStringLiteral("not a regular file (%1)").arg(QLatin1String(kind));
+    return QStringLiteral("%1, not a regular file").arg(QLatin1String(kind));
 }
 
 Opened open(QFile& file, QString* error, QIODevice::OpenMode extra) {

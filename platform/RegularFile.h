@@ -24,7 +24,7 @@ enum class Opened {
 };
 
 // Opens the file named by `file.fileName()` read-only, never waiting on what is at that name. On
-// `notRegular` or `refused`, `error` holds why ("not a regular file (a FIFO)", "Permission
+// `notRegular` or `refused`, `error` holds why ("a FIFO, not a regular file", "Permission
 // denied"); the name is
 // looked at twice, before and after it is opened, so that a file swapped for a FIFO meanwhile is
 // refused as well.
@@ -35,7 +35,7 @@ Opened open(QFile& file, QString* error = nullptr, QIODevice::OpenMode extra = {
 // a read that failed midway is `refused`.
 Opened read(const QString& path, QByteArray* bytes, QString* error = nullptr, qint64 maxBytes = -1);
 
-// What a file of this mode (stat's st_mode) is, for an error: "not a regular file (a FIFO)".
+// What a file of this mode (stat's st_mode) is, for an error: "a FIFO, not a regular file".
 QString notRegular(unsigned mode);
 
 } // namespace RegularFile

@@ -948,9 +948,9 @@ END:VEVENT
         QTest::newRow("a link to a file it may not read") << "link"
                                                           << "it could not be read: Permission denied";
         QTest::newRow("a FIFO") << "fifo"
-                                << "it could not be read: not a regular file (a FIFO)";
+                                << "it could not be read: a FIFO, not a regular file";
         QTest::newRow("a socket") << "socket"
-                                  << "it could not be read: not a regular file (a socket)";
+                                  << "it could not be read: a socket, not a regular file";
     }
     void unreadableFilesSayWhy() {
         QFETCH(QString, make);

@@ -59,15 +59,15 @@ private slots:
         QTest::newRow("nothing") << "" << int(RegularFile::Opened::missing) << QString();
         QTest::newRow("a link to nothing") << "dangling" << int(RegularFile::Opened::missing) << QString();
         QTest::newRow("a FIFO") << "fifo" << int(RegularFile::Opened::notRegular)
-                                << QStringLiteral("not a regular file (a FIFO)");
+                                << QStringLiteral("a FIFO, not a regular file");
         QTest::newRow("a link to a FIFO") << "fifo link" << int(RegularFile::Opened::notRegular)
-                                          << QStringLiteral("not a regular file (a FIFO)");
+                                          << QStringLiteral("a FIFO, not a regular file");
         QTest::newRow("a socket") << "socket" << int(RegularFile::Opened::notRegular)
-                                  << QStringLiteral("not a regular file (a socket)");
+                                  << QStringLiteral("a socket, not a regular file");
         QTest::newRow("a folder") << "folder" << int(RegularFile::Opened::notRegular)
-                                  << QStringLiteral("not a regular file (a folder)");
+                                  << QStringLiteral("a folder, not a regular file");
         QTest::newRow("a device") << "device" << int(RegularFile::Opened::notRegular)
-                                  << QStringLiteral("not a regular file (a device)");
+                                  << QStringLiteral("a device, not a regular file");
         QTest::newRow("a file it may not read")
             << "unreadable" << int(RegularFile::Opened::refused) << QStringLiteral("Permission denied");
     }
