@@ -26,7 +26,7 @@
 #include "platform/linux/kernel/LinuxLoopbackListener.h"
 #include "platform/linux/kernel/LinuxQuitSignals.h"
 #include "platform/linux/kernel/LinuxSingleInstance.h"
-#include "platform/linux/kernel/PooledThreads.h"
+#include "platform/linux/kernel/QtThreads.h"
 #include "platform/linux/media/LinuxAudioInput.h"
 #include "platform/linux/media/QtCamera.h"
 #include "platform/linux/x11/GlobalInputFactory.h"
@@ -51,6 +51,9 @@ int runBrimlark(int argc, char** argv, const StartupHooks& hooks) {
         std::fprintf(stderr, "%s\n", problem.constData());
         return 1;
     }
+    // Registered before anything of Qt that starts a thread of its own, so that it runs after Qt's
+    // statics have stopped theirs.
+    QtThreads::waitAtExit(std::chrono::seconds(2));
     // Debug lines stay quiet unless QT_LOGGING_RULES asks for them.
     QLoggingCategory::setFilterRules(QStringLiteral("com.brimlark.*.debug=false"));
     // One copy per user, held until the program ends: a second start (by hand, beside the one
@@ -69,13 +72,14 @@ int runBrimlark(int argc, char** argv, const StartupHooks& hooks) {
     // once those threads have ended, not merely finished their work.
     struct PoolThreadsEnded {
         ~PoolThreadsEnded() {
-            const int ending = PooledThreads::count();
+            const int ending = QtThreads::count(QtThreads::pools());
             if (ending == 0)
                 return;
             QElapsedTimer waited;
             waited.start();
-            if (!PooledThreads::waitUntilGone(std::chrono::seconds(2)))
-                qCWarning(lcApp, "%d pool threads still run as the program ends", PooledThreads::count());
+            if (!QtThreads::waitUntilGone(std::chrono::seconds(2), QtThreads::pools()))
+                qCWarning(lcApp, "%d pool threads still run as the program ends",
+                          QtThreads::count(QtThreads::pools()));
             else
                 qCDebug(lcApp, "%d pool threads ended %lld µs after their pools let them go", ending,
                         waited.nsecsElapsed() / 1000);

@@ -122,9 +122,9 @@ class TestQuitUnderLoad : public QObject {
         QProcessEnvironment env = home.environment(QStringLiteral("offscreen"));
         // At the default level, as a user runs it: a debug line per event would slow the endpoint.
         env.remove(QStringLiteral("QT_LOGGING_RULES"));
-        // The leak check stays on for the program under test: a thread of a pool still ending as
-        // the process ends leaves its thread data (152 bytes) unfreed, which the check turns into
-        // status 1. The program returns only once every pool thread has ended.
+        // The leak check stays on for the program under test: a thread of Qt's (a pool's, the D-Bus
+        // connection's) still ending as the process ends leaves its thread data (152 bytes)
+        // unfreed, which the check turns into status 1. The program ends only once they have.
         const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
         env.insert(QStringLiteral("ASAN_OPTIONS"), asan.isEmpty() ? QStringLiteral("detect_leaks=1")
                                                                   : asan + QStringLiteral(":detect_leaks=1"));
