@@ -26,6 +26,7 @@
 #include "platform/linux/kernel/LinuxLoopbackListener.h"
 #include "platform/linux/kernel/LinuxQuitSignals.h"
 #include "platform/linux/kernel/LinuxSingleInstance.h"
+#include "platform/linux/kernel/QtThreads.h"
 #include "platform/linux/media/LinuxAudioInput.h"
 #include "platform/linux/media/QtCamera.h"
 #include "platform/linux/x11/GlobalInputFactory.h"
@@ -35,6 +36,7 @@
 #include "platform/linux/x11/XkbKeyboardLayout.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 
 #include <cstdio>
@@ -49,6 +51,9 @@ int runBrimlark(int argc, char** argv, const StartupHooks& hooks) {
         std::fprintf(stderr, "%s\n", problem.constData());
         return 1;
     }
+    // Registered before anything of Qt that starts a thread of its own, so that it runs after Qt's
+    // statics have stopped theirs.
+    QtThreads::waitAtExit(std::chrono::seconds(2));
     // Debug lines stay quiet unless QT_LOGGING_RULES asks for them.
     QLoggingCategory::setFilterRules(QStringLiteral("com.brimlark.*.debug=false"));
     // One copy per user, held until the program ends: a second start (by hand, beside the one
@@ -62,6 +67,24 @@ int runBrimlark(int argc, char** argv, const StartupHooks& hooks) {
         releaseDisplayProbe();
         return 0;
     }
+    // Made before the application object, so that it goes after it: the application object empties
+    // Qt's global pool, the objects made after it their own pools, and the program returns only
+    // once those threads have ended, not merely finished their work.
+    struct PoolThreadsEnded {
+        ~PoolThreadsEnded() {
+            const int ending = QtThreads::count(QtThreads::pools());
+            if (ending == 0)
+                return;
+            QElapsedTimer waited;
+            waited.start();
+            if (!QtThreads::waitUntilGone(std::chrono::seconds(2), QtThreads::pools()))
+                qCWarning(lcApp, "%d pool threads still run as the program ends",
+                          QtThreads::count(QtThreads::pools()));
+            else
+                qCDebug(lcApp, "%d pool threads ended %lld µs after their pools let them go", ending,
+                        waited.nsecsElapsed() / 1000);
+        }
+    } poolThreadsEnded;
     QApplication app(argc, argv);
     releaseDisplayProbe();
     QApplication::setApplicationName(QStringLiteral("Brimlark"));

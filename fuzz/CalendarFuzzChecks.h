@@ -15,8 +15,10 @@
 // What must hold for any bytes read as a calendar file: each event's four texts (UID, SUMMARY,
 // LOCATION, DESCRIPTION) are those libical reads for one of the file's events, parsing the same
 // lines, although the reader takes them from the lines itself; and its series expand over a week
-// within the limits. The fuzz target traps when the check fails; the corpus test replays the
-// seeds through the same check in the ordinary build.
+// within the limits. A line holding a NUL byte is no iCalendar: it is read, with the lines folded
+// onto it, as if it were not there, so libical is given the bytes without such lines. The fuzz
+// target traps when the check fails; the corpus test replays the seeds through the same check in
+// the ordinary build.
 namespace CalendarFuzzChecks {
 
 inline CalendarFile::Limits limits() {
@@ -71,12 +73,32 @@ inline QString textsOf(const CalendarFile::Fields& fields) {
     return texts.join(QLatin1Char('\n'));
 }
 
+// The bytes without every line that holds a NUL byte, and without the lines folded onto it (those
+// that start with a space or a tab).
+inline QByteArray withoutNulLines(const QByteArray& bytes) {
+    const auto after = [&bytes](qsizetype at) {
+        const qsizetype newline = bytes.indexOf('\n', at);
+        return newline < 0 ? bytes.size() : newline + 1;
+    };
+    QByteArray kept;
+    for (qsizetype at = 0; at < bytes.size();) {
+        qsizetype next = after(at);
+        while (next < bytes.size() && (bytes[next] == ' ' || bytes[next] == '\t'))
+            next = after(next);
+        const QByteArray line = bytes.mid(at, next - at);
+        if (!line.contains('\0'))
+            kept += line;
+        at = next;
+    }
+    return kept;
+}
+
 inline bool check(const QByteArray& bytes) {
     const CalendarFile::Limits fileLimits = limits();
     const std::atomic<bool> quitting{false};
     const std::unique_ptr<CalendarFile> file =
         CalendarFile::read(QStringLiteral("fuzz.ics"), bytes, fileLimits, quitting);
-    const QSet<QString> parsed = parsedTexts(bytes, fileLimits, quitting);
+    const QSet<QString> parsed = parsedTexts(withoutNulLines(bytes), fileLimits, quitting);
     for (const CalendarFile::Single& single : file->singles()) {
         if (!parsed.contains(textsOf(single.fields)))
             return false;

@@ -2,6 +2,7 @@
 
 #include "launch_at_login/Observable.h"
 #include "platform/AtomicWrite.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,7 +33,7 @@ namespace {
 // The keys of the [Desktop Entry] group, or nothing when the file is no desktop entry.
 std::optional<QHash<QString, QString>> readEntry(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (RegularFile::open(file, nullptr, QIODevice::Text) != RegularFile::Opened::ok)
         return std::nullopt;
     QHash<QString, QString> keys;
     QString group;

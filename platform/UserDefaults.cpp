@@ -2,11 +2,11 @@
 
 #include "platform/AtomicWrite.h"
 #include "platform/PlatformLog.h"
+#include "platform/RegularFile.h"
 #include "platform/SetAside.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -225,18 +225,23 @@ QString UserDefaults::quarantinedPath() const {
 void UserDefaults::load() {
     // A copy staged by a write that was killed midway is of no further use.
     AtomicWrite::removeStaleCopies(m_filePath);
-    QFile file(m_filePath);
-    if (!file.exists())
+    QByteArray bytes;
+    QString why;
+    switch (RegularFile::read(m_filePath, &bytes, &why)) {
+    case RegularFile::Opened::missing:
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        // Unreadable (permissions): keep the file as it is; writes will fail and be logged.
+    case RegularFile::Opened::notRegular:
+    case RegularFile::Opened::refused:
+        // Unreadable (permissions, a FIFO in its place): keep the file as it is; writes will fail
+        // and be logged.
         qCCritical(lcPlatform, "defaults read failed: %s: %s", qUtf8Printable(m_filePath),
-                   qUtf8Printable(file.errorString()));
+                   qUtf8Printable(why));
+        m_readProblem = why;
         m_readOnly = true;
         return;
+    case RegularFile::Opened::ok:
+        break;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error == QJsonParseError::NoError && document.isObject()) {
@@ -275,7 +280,10 @@ bool UserDefaults::save() {
     if (m_readOnly) {
         qCCritical(lcPlatform, "defaults save failed: %s was not readable and is left untouched",
                    qUtf8Printable(m_filePath));
-        return saved(QStringLiteral("the settings file could not be read and is left as it is"));
+        return saved(m_readProblem.isEmpty()
+                         ? QStringLiteral("the settings file could not be read and is left as it is")
+                         : QStringLiteral("the settings file could not be read (%1) and is left as it is")
+                               .arg(m_readProblem));
     }
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath())) {

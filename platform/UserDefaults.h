@@ -136,6 +136,8 @@ private:
     QVariantMap m_registered;
     QString m_quarantinedPath;
     bool m_readOnly = false;
+    // Why the file could not be read, when it could not.
+    QString m_readProblem;
     bool m_pendingWrite = false;
     int m_batches = 0;
     QString m_saveError;

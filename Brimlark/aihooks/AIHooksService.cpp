@@ -9,6 +9,7 @@
 #include "Brimlark/core/Logging.h"
 #include "platform/AtomicWrite.h"
 #include "platform/Clock.h"
+#include "platform/RegularFile.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
@@ -241,15 +242,19 @@ AIHooksService::InboxRead AIHooksService::readInbox(const QString& path, const Q
         const QFileInfo info(path);
         return qHashMulti(0, problem, info.size(), info.lastModified().toMSecsSinceEpoch());
     };
-    if (!inbox.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        // A missing inbox holds no events; one that is there and cannot be opened is unreadable.
-        if (!inbox.exists()) {
-            qCDebug(lcHooks, "file refresh failed: %s", qUtf8Printable(inbox.errorString()));
-            return read;
-        }
-        read.problem = inbox.errorString();
+    // Never opened when it is no regular file: a FIFO in its place would hold the reader, and the
+    // quit that waits for it, until something wrote to it.
+    switch (RegularFile::open(inbox, &read.problem, QIODevice::Unbuffered)) {
+    case RegularFile::Opened::missing:
+        // A missing inbox holds no events.
+        qCDebug(lcHooks, "file refresh failed: %s is missing", qUtf8Printable(path));
+        return read;
+    case RegularFile::Opened::notRegular:
+    case RegularFile::Opened::refused:
         read.problemMark = statMark(read.problem);
         return read;
+    case RegularFile::Opened::ok:
+        break;
     }
     // Read a piece at a time: one read of the whole file copies it into fresh memory in a single
     // system call, which keeps the core from every other thread until it returns, however low

@@ -3,10 +3,10 @@
 #include "Brimlark/core/Debouncer.h"
 #include "Brimlark/core/Logging.h"
 #include "platform/AtomicWrite.h"
+#include "platform/RegularFile.h"
 #include "platform/SetAside.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -130,23 +130,27 @@ Note NotesService::newNote() const {
 
 void NotesService::load() {
     m_loaded = true;
-    QFile file(m_storePath);
     std::optional<QList<Note>> loaded;
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            m_setAsideReason = file.errorString();
-        } else {
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError)
-                m_setAsideReason = file.errorString();
-            else
-                loaded = decode(bytes, &m_setAsideReason);
-        }
+    QByteArray bytes;
+    switch (RegularFile::read(m_storePath, &bytes, &m_setAsideReason)) {
+    case RegularFile::Opened::missing:
+        break;
+    case RegularFile::Opened::notRegular:
+        m_leftAlone = m_setAsideReason;
+        qCCritical(lcServices, "notes file %s could not be read (%s); it is left as it is",
+                   qUtf8Printable(m_storePath), qUtf8Printable(m_leftAlone));
+        setSaveError(leftAloneText());
+        break;
+    case RegularFile::Opened::ok:
+        loaded = decode(bytes, &m_setAsideReason);
+        [[fallthrough]];
+    case RegularFile::Opened::refused:
         m_mustSetAside = !loaded.has_value();
         // Out of the way at once, so the user is told where it went before typing anything; when it
         // cannot move now, the first save tries again.
         if (m_mustSetAside)
             setUnreadableAside();
+        break;
     }
     if (loaded && !loaded->isEmpty()) {
         m_notes = *loaded;
@@ -241,7 +245,20 @@ bool NotesService::setUnreadableAside() {
     return true;
 }
 
+QString NotesService::leftAloneText() const {
+    return QStringLiteral(
+               "the notes file could not be read (%1); it is left as it is and nothing is saved while "
+               "it is there")
+        .arg(m_leftAlone);
+}
+
 void NotesService::save() {
+    if (!m_leftAlone.isEmpty()) {
+        qCCritical(lcServices, "notes save failed: %s is not a regular file and is left as it is",
+                   qUtf8Printable(m_storePath));
+        setSaveError(leftAloneText());
+        return;
+    }
     if (m_mustSetAside && !setUnreadableAside()) {
         qCCritical(lcServices, "notes save failed: %s",
                    qUtf8Printable(

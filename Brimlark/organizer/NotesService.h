@@ -23,8 +23,9 @@ class Debouncer;
 // exists but is not that (or cannot be read) is shown as one new empty note and renamed aside at
 // once to "<file>.unreadable-<UTC time>" (setAsidePath()), so what was in it is never overwritten;
 // while it cannot be moved, every save tries again, and is refused and logged when it still
-// cannot. A save that fails is logged and told through saveError(); nothing typed is dropped from
-// memory.
+// cannot. A FIFO, socket, device or folder in the file's place is no damaged file: it is left where
+// it is, and saveError() says from the first use on that nothing is saved while it is there. A save
+// that fails is logged and told through saveError(); nothing typed is dropped from memory.
 class NotesService : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<Note> notes READ notes NOTIFY notesChanged)
@@ -60,7 +61,10 @@ public:
     void flush();
     // Why the last save failed, or empty when it succeeded (or none was tried). The notes stay in
     // memory meanwhile, and every later edit, and flush(), tries again.
-    QString saveError() const { return m_saveError; }
+    QString saveError() const {
+        ensureLoaded();
+        return m_saveError;
+    }
     // Where the notes file that could not be read was moved, or empty when none was.
     QString setAsidePath() const {
         ensureLoaded();
@@ -88,6 +92,7 @@ private:
     void scheduleSave();
     void save();
     void setSaveError(const QString& error);
+    QString leftAloneText() const;
     // Moves the unreadable file aside; false (logged) when it is still in the way.
     bool setUnreadableAside();
 
@@ -101,6 +106,9 @@ private:
     bool m_mustSetAside = false;
     QString m_setAsideReason;
     QString m_setAsideError;
+    // Why the file is left where it is and nothing is saved over it (it is not a regular file), or
+    // empty.
+    QString m_leftAlone;
     QString m_saveError;
     QString m_setAsidePath;
 };

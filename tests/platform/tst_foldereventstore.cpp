@@ -3,6 +3,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakePermissions.h"
 #include "platform/linux/calendar/FolderEventStore.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestMain.h"
 
 #include <QDir>
@@ -935,6 +936,62 @@ END:VEVENT
         QCOMPARE(named, (QStringList{"home empty.ics: it is empty", "Work notes.ics: it is not iCalendar",
                                      "Work photo.ics: it is not iCalendar"}));
         QCOMPARE(titles(*answer).size(), 1);
+    }
+
+    // A file that is there but cannot be read is named with the reason, not taken for an empty
+    // one; the store neither waits on a FIFO nor moves anything.
+    void unreadableFilesSayWhy_data() {
+        QTest::addColumn<QString>("make");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("mode 000") << "mode 000"
+                                  << "it could not be read: Permission denied";
+        QTest::newRow("a link to a file it may not read") << "link"
+                                                          << "it could not be read: Permission denied";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "it could not be read: a FIFO, not a regular file";
+        QTest::newRow("a socket") << "socket"
+                                  << "it could not be read: a socket, not a regular file";
+    }
+    void unreadableFilesSayWhy() {
+        QFETCH(QString, make);
+        QFETCH(QString, problem);
+        writeEvents(QStringLiteral("good.ics"),
+                    "BEGIN:VEVENT\nUID:g\nSUMMARY:good\nDTSTART:20260105T100000Z\nEND:VEVENT\n");
+        const QString target = calendars() + QStringLiteral("/work/bad.ics");
+        int socket = -1;
+        if (make == QLatin1String("fifo")) {
+            QVERIFY(SpecialFiles::make(SpecialFiles::Kind::fifo, target));
+        } else if (make == QLatin1String("socket")) {
+            QVERIFY(SpecialFiles::make(SpecialFiles::Kind::socket, target, &socket));
+        } else {
+            // Beside the calendars, as /etc/shadow would be.
+            const QString secret =
+                make == QLatin1String("link") ? m_root->filePath(QStringLiteral("secret")) : target;
+            QVERIFY(write(secret, calendar("BEGIN:VEVENT\nUID:s\nDTSTART:20260105T100000Z\nEND:VEVENT\n")));
+            QVERIFY(QFile::setPermissions(secret, QFile::Permissions()));
+            if (secret != target)
+                QVERIFY(QFile::link(secret, target));
+        }
+        // The superuser reads any file; as "nobody" the test meets the refusal a user meets.
+        QVERIFY(QFile::setPermissions(m_root->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                          QFile::ExeGroup | QFile::ExeOther));
+        FolderEventStore store(calendars());
+        std::optional<EventStore::EventsAnswer> answer;
+        {
+            const SpecialFiles::Unblocker unblocker(target, std::chrono::milliseconds(3000));
+            const SpecialFiles::ActingAsNobody nobody;
+            answer = fetchAll(store, {dayStart(0), dayStart(1)}, 10000);
+            QVERIFY2(!unblocker.fired(), "the reader waited for the FIFO's writer");
+        }
+        if (socket >= 0)
+            ::close(socket);
+        QVERIFY(answer);
+        QCOMPARE(titles(*answer), QStringList{QStringLiteral("good")});
+        QStringList named;
+        for (const EventStore::UnreadableFile& file : answer->unreadable)
+            named.append(QFileInfo(file.path).fileName() + QStringLiteral(": ") + file.problem);
+        QCOMPARE(named, QStringList{QStringLiteral("bad.ics: ") + problem});
+        QVERIFY(QFileInfo(target).isSymLink() || QFileInfo::exists(target));
     }
 
     void hostileFilesStayWithinTheirBudget_data() {

@@ -122,14 +122,12 @@ class TestQuitUnderLoad : public QObject {
         QProcessEnvironment env = home.environment(QStringLiteral("offscreen"));
         // At the default level, as a user runs it: a debug line per event would slow the endpoint.
         env.remove(QStringLiteral("QT_LOGGING_RULES"));
-        // What is checked here is the way out (no use after free, no signal, status 0). About once
-        // in 120 quits the leak check reports 152 bytes at exit: by its size and call site the
-        // QThreadData that QThread's constructor allocates, most likely that of a thread still
-        // winding down as the process ends (Qt has no frame pointers, so the stack shows no more).
-        // The leak check would turn that into status 1, so it is off for the program under test.
+        // The leak check stays on for the program under test: a thread of Qt's (a pool's, the D-Bus
+        // connection's) still ending as the process ends leaves its thread data (152 bytes)
+        // unfreed, which the check turns into status 1. The program ends only once they have.
         const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), asan.isEmpty() ? QStringLiteral("detect_leaks=0")
-                                                                  : asan + QStringLiteral(":detect_leaks=0"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan.isEmpty() ? QStringLiteral("detect_leaks=1")
+                                                                  : asan + QStringLiteral(":detect_leaks=1"));
         return env;
     }
 

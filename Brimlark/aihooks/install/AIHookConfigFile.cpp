@@ -1,6 +1,7 @@
 #include "Brimlark/aihooks/install/AIHookConfigFile.h"
 
 #include "platform/AtomicWrite.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,8 @@
 namespace {
 
 bool holds(const QString& path, const QByteArray& bytes) {
-    QFile existing(path);
-    return existing.exists() && existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes;
+    QByteArray existing;
+    return RegularFile::read(path, &existing) == RegularFile::Opened::ok && existing == bytes;
 }
 
 bool fail(QString* error, const QString& text) {
@@ -95,20 +96,20 @@ QString AIHookConfigFile::realPath(const QString& path) {
 }
 
 std::optional<AIHookConfigFile::Contents> AIHookConfigFile::read(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.exists())
+    Contents contents;
+    QString why;
+    switch (RegularFile::read(path, &contents.bytes, &why)) {
+    case RegularFile::Opened::missing:
         return Contents{};
-    if (!file.open(QIODevice::ReadOnly)) {
+    case RegularFile::Opened::notRegular:
+    case RegularFile::Opened::refused:
         if (error)
-            *error = QStringLiteral("it could not be read (%1)").arg(file.errorString());
+            *error = QStringLiteral("it could not be read (%1)").arg(why);
         return std::nullopt;
+    case RegularFile::Opened::ok:
+        break;
     }
-    Contents contents{true, file.readAll()};
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("it could not be read (%1)").arg(file.errorString());
-        return std::nullopt;
-    }
+    contents.exists = true;
     return contents;
 }
 
@@ -117,6 +118,10 @@ bool AIHookConfigFile::write(const QString& path, const QByteArray& bytes, QStri
     const QString target = realPath(path);
     if (holds(target, bytes))
         return true;
+    // What is no regular file is not the user's file to replace: a FIFO, a socket or a folder
+    // put there stays.
+    if (QString why; RegularFile::read(target, nullptr, &why, 0) == RegularFile::Opened::notRegular)
+        return fail(error, QStringLiteral("it could not be read (%1)").arg(why));
     QSaveFile file(target);
     if (!stage(file, bytes, error))
         return false;

@@ -3,6 +3,7 @@
 #include "Brimlark/aihooks/install/AIHookConfigFile.h"
 #include "Brimlark/aihooks/install/CodexConfig.h"
 #include "Brimlark/core/Logging.h"
+#include "platform/RegularFile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -507,10 +508,10 @@ bool AIHookInstaller::installCodexHooks(quint16 port, const QString& configPath,
 }
 
 bool AIHookInstaller::hooksInstalled(const QString& path) const {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (RegularFile::read(path, &bytes) != RegularFile::Opened::ok)
         return false;
-    const QJsonValue hooks = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("hooks"));
+    const QJsonValue hooks = QJsonDocument::fromJson(bytes).object().value(QStringLiteral("hooks"));
     if (!hooks.isObject())
         return false;
     const QString name = bridgeScriptFileName();

@@ -13,6 +13,14 @@ icalcomponent* CalendarFile::parse(const QByteArray& bytes, const CpuDeadline& d
     return CalendarParse::parse(bytes, deadline, quitting, stopped, lines == Lines::read, nullptr);
 }
 
+std::unique_ptr<CalendarFile> CalendarFile::unreadable(const QString& path, const QString& why) {
+    auto file = std::make_unique<CalendarFile>();
+    file->m_path = path;
+    file->m_outcome = Outcome::refused;
+    file->m_problem = QStringLiteral("it could not be read: %1").arg(why);
+    return file;
+}
+
 std::unique_ptr<CalendarFile> CalendarFile::read(const QString& path, const QByteArray& bytes,
                                                  const Limits& limits, const std::atomic<bool>& quitting) {
     auto file = std::make_unique<CalendarFile>();

@@ -156,6 +156,10 @@ public:
     static std::unique_ptr<CalendarFile> read(const QString& path, const QByteArray& bytes,
                                               const Limits& limits, const std::atomic<bool>& quitting);
 
+    // A file of `path` that could not be read at all, refused for `why` (the system's reason, or
+    // that it is no regular file).
+    static std::unique_ptr<CalendarFile> unreadable(const QString& path, const QString& why);
+
     // Which content lines a parse keeps: all of them (for a file to be written back), or only
     // those reading uses (the components and the properties read).
     enum class Lines { all, read };

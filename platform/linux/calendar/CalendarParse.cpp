@@ -133,6 +133,26 @@ struct LineSource {
     }
 };
 
+// The bytes without the content lines that hold a NUL byte, each with the lines folded onto it.
+// iCalendar text holds no NUL; the parser would read such a line only up to it and take what
+// follows as the start of the next line, so a line damaged that way is read as if it were not
+// there, and the lines around it as they stand.
+QByteArray withoutNulLines(const QByteArray& bytes) {
+    QByteArray kept;
+    kept.reserve(bytes.size());
+    const char* at = bytes.constData();
+    const char* const end = at + bytes.size();
+    while (at < end) {
+        const char* next = endOfLine(at, end);
+        while (isContinuation(next, end))
+            next = endOfLine(next, end);
+        if (!memchr(at, '\0', size_t(next - at)))
+            kept.append(at, next - at);
+        at = next;
+    }
+    return kept;
+}
+
 char* nextLine(char* out, size_t size, void* data) {
     auto* source = static_cast<LineSource*>(data);
     if (source->onlyReadLines && source->atLineStart)
@@ -161,9 +181,12 @@ namespace CalendarParse {
 
 icalcomponent* parse(const QByteArray& bytes, const CpuDeadline& deadline, const std::atomic<bool>& quitting,
                      bool* stopped, bool onlyReadLines, EventTextTable* texts) {
+    const bool damaged = bytes.contains('\0');
+    const QByteArray kept = damaged ? withoutNulLines(bytes) : QByteArray();
+    const QByteArray& read = damaged ? kept : bytes;
     LineSource source;
-    source.at = bytes.constData();
-    source.end = bytes.constData() + bytes.size();
+    source.at = read.constData();
+    source.end = read.constData() + read.size();
     source.deadline = &deadline;
     source.quitting = &quitting;
     source.onlyReadLines = onlyReadLines;

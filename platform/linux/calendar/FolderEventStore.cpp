@@ -20,11 +20,15 @@ FolderEventStore::FileVersion FolderEventStore::versionOf(const QString& path) {
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
     return {qint64(info.st_ino), qint64(info.st_size),
-            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, qint64(info.st_mode)};
 }
 
 QString FolderEventStore::versionText(const FileVersion& version) {
-    return QStringLiteral("%1:%2:%3").arg(version.inode).arg(version.size).arg(version.modifiedNs);
+    return QStringLiteral("%1:%2:%3:%4")
+        .arg(version.inode)
+        .arg(version.size)
+        .arg(version.modifiedNs)
+        .arg(version.mode, 0, 8);
 }
 
 FolderEventStore::FolderEventStore(const QString& folder, QObject* parent)
@@ -129,7 +133,8 @@ void FolderEventStore::requestFullAccess(Entity, const QObject* context,
 }
 
 // What a change must alter before changed() is emitted: the status and, for every entry of the
-// folder and of its subfolders, its name and the version of its file (inode, size, modification).
+// folder and of its subfolders, its name and the version of its file (inode, size, modification,
+// mode).
 QString FolderEventStore::snapshot() const {
     const PermissionStatus status = currentStatus();
     QString result = QString::number(int(status));

@@ -110,8 +110,11 @@ private:
         qint64 inode = -1;
         qint64 size = -1;
         qint64 modifiedNs = -1;
+        // With its permissions: a file made readable again is read again.
+        qint64 mode = -1;
         bool operator==(const FileVersion& other) const {
-            return inode == other.inode && size == other.size && modifiedNs == other.modifiedNs;
+            return inode == other.inode && size == other.size && modifiedNs == other.modifiedNs &&
+                   mode == other.mode;
         }
     };
     struct Cached {

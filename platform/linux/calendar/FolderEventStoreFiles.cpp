@@ -1,4 +1,5 @@
 #include "platform/PlatformLog.h"
+#include "platform/RegularFile.h"
 #include "platform/linux/calendar/FileSlices.h"
 #include "platform/linux/calendar/FolderEventStore.h"
 
@@ -31,7 +32,7 @@ QColor parseColor(QString text) {
 
 QString readSmallText(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (RegularFile::open(file) != RegularFile::Opened::ok)
         return {};
     return QString::fromUtf8(file.read(4096)).trimmed();
 }
@@ -65,9 +66,10 @@ QStringList FolderEventStore::calendarFolders() const {
 bool FolderEventStore::filesOf(const QString& calendarFolder, FolderFiles& state, const Reading& reading,
                                Files& into) {
     const CalendarFile::Limits readLimits = limits();
-    // Names only: the one stat per file is versionOf's.
+    // Names only: the one stat per file is versionOf's. FIFOs, sockets and devices are listed too,
+    // so that the page can say why such a file is not read.
     const QStringList names =
-        QDir(calendarFolder).entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
+        QDir(calendarFolder).entryList({QStringLiteral("*.ics")}, QDir::Files | QDir::System, QDir::Name);
     const QString prefix = calendarFolder + QLatin1Char('/');
     QByteArray bytes;
     for (const QString& name : names) {
@@ -81,9 +83,18 @@ bool FolderEventStore::filesOf(const QString& calendarFolder, FolderFiles& state
             took.start();
             QFile file(path);
             bytes.resize(0);
-            if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            QString why;
+            const RegularFile::Opened opened = RegularFile::open(file, &why, QIODevice::Unbuffered);
+            if (opened == RegularFile::Opened::missing) {
+                // Gone since the listing, or a link to nothing.
+                state.files.remove(path);
+                continue;
+            }
+            if (opened == RegularFile::Opened::ok)
                 FileSlices::read(file, bytes);
-            std::shared_ptr<CalendarFile> parsed = CalendarFile::read(path, bytes, readLimits, m_quitting);
+            std::shared_ptr<CalendarFile> parsed =
+                opened == RegularFile::Opened::ok ? CalendarFile::read(path, bytes, readLimits, m_quitting)
+                                                  : CalendarFile::unreadable(path, why);
             if (parsed->outcome() == CalendarFile::Outcome::abandoned) {
                 state.files.remove(path);
                 qCDebug(lcPlatform, "calendar file %s: reading abandoned after %lld ms", qUtf8Printable(path),

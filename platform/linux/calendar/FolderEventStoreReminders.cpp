@@ -1,5 +1,6 @@
 #include "platform/ContextCallback.h"
 #include "platform/PlatformLog.h"
+#include "platform/RegularFile.h"
 #include "platform/linux/calendar/FileSlices.h"
 #include "platform/linux/calendar/FolderEventStore.h"
 
@@ -24,7 +25,7 @@ bool mayHoldTodos(const QString& calendarFolder) {
     constexpr qsizetype length = sizeof(begin) - 1;
     for (const QString& name : names) {
         QFile file(calendarFolder + QLatin1Char('/') + name);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        if (RegularFile::open(file, nullptr, QIODevice::Unbuffered) != RegularFile::Opened::ok)
             continue;
         const QByteArray bytes = FileSlices::read(file);
         const char* at = bytes.constData();

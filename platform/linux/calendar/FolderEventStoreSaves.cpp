@@ -1,5 +1,6 @@
 #include "platform/AtomicWrite.h"
 #include "platform/ContextCallback.h"
+#include "platform/RegularFile.h"
 #include "platform/linux/calendar/CalendarText.h"
 #include "platform/linux/calendar/FileSlices.h"
 #include "platform/linux/calendar/FolderEventStore.h"
@@ -85,8 +86,9 @@ bool FolderEventStore::setReminderCompleted(const QString& identifier, bool comp
         return fail(QStringLiteral("The reminder %1 no longer exists.").arg(identifier));
     // Read afresh: the file is rewritten from what is on disk now, never from the cache.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return fail(QStringLiteral("The reminder file %1 cannot be read: %2").arg(path, file.errorString()));
+    if (QString why; RegularFile::open(file, &why, QIODevice::Unbuffered) != RegularFile::Opened::ok)
+        return fail(QStringLiteral("The reminder file %1 cannot be read: %2")
+                        .arg(path, why.isEmpty() ? QStringLiteral("it is gone") : why));
     const QByteArray bytes = FileSlices::read(file);
     file.close();
     const QString unchanged =

@@ -1,12 +1,11 @@
 #include "platform/linux/media/ArtworkFetcher.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/RegularFile.h"
 #include "platform/linux/PluginModule.h"
 #include "platform/linux/media/ArtworkDownloadModule.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QPointer>
@@ -38,13 +37,9 @@ QImage decodeImage(const QByteArray& data, int maxSide) {
 // At most `maxBytes` of the regular file at `path`; empty when it is no regular file, is larger
 // or cannot be read. Runs on a worker thread.
 QByteArray readSmallFile(const QString& path, qint64 maxBytes) {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > maxBytes)
+    QByteArray data;
+    if (RegularFile::read(path, &data, nullptr, maxBytes) != RegularFile::Opened::ok)
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
-        return {};
-    QByteArray data = file.read(maxBytes + 1);
     return data.size() > maxBytes ? QByteArray() : data;
 }
 
