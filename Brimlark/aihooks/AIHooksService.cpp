@@ -212,8 +212,7 @@ void AIHooksService::onListenerFailed(quint64 generation, const QString& error) 
     // What the user's tools post would go to that program instead: the bridge holds them back,
     // and the user learns why the hooks stay silent.
     if (holder && *holder != m_ownUid)
-        setPortProblem(
-            QStringLiteral("port %1 is held by another user's program (uid %2)").arg(m_port).arg(*holder));
+        setPortProblem(QStringLiteral("another user (uid %1) holds port %2").arg(*holder).arg(m_port));
     else
         setPortProblem(QString());
     m_listenerError = error;

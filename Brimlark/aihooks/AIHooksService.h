@@ -111,9 +111,8 @@ public:
     // empty when it was read, or was empty or missing. Each new reason is also logged as a
     // warning, once for as long as the file stays as it is.
     QString inboxProblem() const { return m_inboxProblem; }
-    // While another user's program holds the endpoint's port, what the user is told ("port 43434 is
-    // held by another user's program (uid 65534)"): the hooks cannot reach Brimlark meanwhile. Empty
-    // otherwise.
+    // While another user's program holds the endpoint's port, what the user is told ("another user
+    // (uid 65534) holds port 43434"): the hooks cannot reach Brimlark meanwhile. Empty otherwise.
     QString portProblem() const { return m_portProblem; }
     // The ids for which a notification was started (or withheld for want of permission).
     const QSet<QUuid>& notifiedEventIDs() const { return m_notifier.notifiedEventIDs(); }

@@ -950,7 +950,7 @@ private slots:
         QTest::addColumn<std::optional<quint32>>("holder");
         QTest::addColumn<QString>("problem");
         QTest::newRow("another user's program")
-            << std::optional<quint32>(65534) << "port 0 is held by another user's program (uid 65534)";
+            << std::optional<quint32>(65534) << "another user (uid 65534) holds port 0";
         QTest::newRow("a program of this user") << std::optional<quint32>(::getuid()) << QString();
         QTest::newRow("a holder nobody can tell") << std::optional<quint32>() << QString();
     }

@@ -9,8 +9,9 @@
 
 namespace {
 
-const QByteArray header = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout "
-                          "inode\n";
+const QByteArray header =
+    "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout "
+    "inode\n";
 
 sockaddr_in endOf(const char* address, quint16 port) {
     sockaddr_in end{};
@@ -56,9 +57,8 @@ private slots:
         // The kernel prints each 32-bit word as the machine holds it.
         const bool little = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
         QCOMPARE(v4("127.0.0.1", 43434), little ? QByteArray("0100007F:A9AA") : QByteArray("7F000001:A9AA"));
-        QCOMPARE(v6("::ffff:127.0.0.1", 80),
-                 little ? QByteArray("0000000000000000FFFF00000100007F:0050")
-                        : QByteArray("00000000000000000000FFFF7F000001:0050"));
+        QCOMPARE(v6("::ffff:127.0.0.1", 80), little ? QByteArray("0000000000000000FFFF00000100007F:0050")
+                                                    : QByteArray("00000000000000000000FFFF7F000001:0050"));
     }
 
     // The client's end of a connection: its own address first, the server's second.
@@ -79,8 +79,8 @@ private slots:
         QTest::newRow("a client that closed its end")
             << (row(server, client, "07", 1000, "12") + row(client, server, "05", 0, "0")) << QByteArray()
             << std::optional<quint32>();
-        QTest::newRow("another connection only")
-            << row(v4("127.0.0.1", 51001), server, "01", 1000, "13") << QByteArray() << std::optional<quint32>();
+        QTest::newRow("another connection only") << row(v4("127.0.0.1", 51001), server, "01", 1000, "13")
+                                                 << QByteArray() << std::optional<quint32>();
     }
     void theClientsOwnerIsFound() {
         QFETCH(QByteArray, tcp);

@@ -228,11 +228,9 @@ private slots:
                    withActions(hookEvent(Source::codex, Status::asking, some("Shell")), false, true))
             << "codex needs approval" << some("deny runs: false") << "terminal.fill" << accent;
         QTest::newRow("the hooks' port held by another user")
-            << CompactLiveStatus::problem(
-                   QStringLiteral("ai hooks cannot reach brimlark"),
-                   QStringLiteral("port 43434 is held by another user's program (uid 65534)"))
-            << "ai hooks cannot reach brimlark"
-            << some("port 43434 is held by another user's program (uid 65534)")
+            << CompactLiveStatus::problem(QStringLiteral("ai hooks cannot reach brimlark"),
+                                          QStringLiteral("another user (uid 65534) holds port 43434"))
+            << "ai hooks cannot reach brimlark" << some("another user (uid 65534) holds port 43434")
             << "exclamationmark.triangle.fill" << BrimlarkTheme::danger();
 
         QTest::newRow("timer 61 s") << timerEndingIn(61) << "timer • 01:01" << some("ends in 01:01")

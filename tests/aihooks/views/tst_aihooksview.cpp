@@ -682,6 +682,30 @@ private slots:
         QVERIFY2(line().startsWith(QStringLiteral("allow runs: echo swapped")), qPrintable(line()));
     }
 
+    // While another user's program holds the port the page says so, over a list or not, and stops
+    // once the port is Brimlark's.
+    void aHeldPortIsSaidOnThePage() {
+        HookViewFixture f;
+        AIHooksView view(f.service);
+        auto* line = view.findChild<QLabel*>(QStringLiteral("portLine"));
+        QVERIFY(line);
+        QVERIFY(!line->isVisibleTo(&view));
+        f.listenerSetup = {QStringLiteral("bind failed: Address already in use"), 65534};
+        QTest::ignoreMessage(QtCriticalMsg, "listener failed: bind failed: Address already in use");
+        f.service.stopListener();
+        f.service.startListener();
+        QVERIFY(line->isVisibleTo(&view));
+        QVERIFY2(line->text().startsWith(QStringLiteral("another user (uid 65534) holds port")),
+                 qPrintable(line->text()));
+        f.service.ingest(hookEvent(Source::claude, Status::asking, QStringLiteral("Edit file?")));
+        settle();
+        QVERIFY(line->isVisibleTo(&view));
+        f.listenerSetup = {};
+        f.service.stopListener();
+        f.service.startListener();
+        QVERIFY(!line->isVisibleTo(&view));
+    }
+
     void anActionThatDoesNotStartKeepsTheEvent() {
         HookViewFixture f;
         AIHooksView view(f.service);
@@ -735,6 +759,10 @@ private slots:
         // The newer row fades in first.
         QTRY_VERIFY(!view->findChild<QGraphicsOpacityEffect*>());
         brimlark::test::saveScreenshot(host.get(), QStringLiteral("aihooks-page-asking"));
+        f.listenerSetup = {QStringLiteral("bind failed: Address already in use"), 65534};
+        f.service.stopListener();
+        f.service.startListener();
+        brimlark::test::saveScreenshot(host.get(), QStringLiteral("aihooks-page-port-held"));
     }
 };
 
