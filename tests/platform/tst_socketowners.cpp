@@ -87,9 +87,9 @@ private slots:
         QFETCH(QByteArray, tcp6);
         QFETCH(std::optional<quint32>, owner);
         writeTables(tcp, tcp6);
-        QCOMPARE(SocketOwners::ownerOfConnection(endOf("127.0.0.1", 43434), endOf("127.0.0.1", 51000),
-                                                 m_dir.path()),
-                 owner);
+        QCOMPARE(
+            SocketOwners::ownerInTables(endOf("127.0.0.1", 43434), endOf("127.0.0.1", 51000), m_dir.path()),
+            owner);
     }
 
     // Every listening socket that would take a connection to 127.0.0.1 at the port.

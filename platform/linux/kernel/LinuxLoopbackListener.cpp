@@ -294,7 +294,7 @@ private:
     }
 
     // The user owning the client's end of the connection, when the system can tell.
-    static std::optional<quint32> peerOwner(int fd) {
+    std::optional<quint32> peerOwner(int fd) {
         sockaddr_in local{};
         sockaddr_in remote{};
         socklen_t localLength = sizeof local;
@@ -303,7 +303,7 @@ private:
             ::getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteLength) < 0 ||
             local.sin_family != AF_INET || remote.sin_family != AF_INET)
             return std::nullopt;
-        return SocketOwners::ownerOfConnection(local, remote);
+        return m_owners.ownerOfConnection(local, remote);
     }
 
     void respond(Connection& connection, RequestFraming framing, bool lingering) {
@@ -436,6 +436,7 @@ private:
     std::list<int> m_byAge;
     Deadlines m_deadlines;
     std::vector<std::unique_ptr<Connection>> m_spare;
+    SocketOwners::Lookup m_owners;
 };
 
 } // namespace

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
 
@@ -114,8 +118,84 @@ QByteArray tableAddress(const in6_addr& address, quint16 port) {
     return text + ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
 }
 
-std::optional<quint32> ownerOfConnection(const sockaddr_in& local, const sockaddr_in& remote,
-                                         const QString& procNet) {
+Lookup::Lookup() : m_fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)) {
+    if (m_fd < 0)
+        return;
+    // A lost answer is never waited for long.
+    const timeval timeout{0, 200000};
+    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+}
+
+Lookup::~Lookup() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::optional<std::optional<quint32>> Lookup::ask(int family, const void* own, const void* other,
+                                                  size_t addressSize, quint16 ownPort, quint16 otherPort) {
+    if (m_fd < 0)
+        return std::nullopt;
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST;
+    message.header.nlmsg_seq = ++m_sequence;
+    message.request.sdiag_family = quint8(family);
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = ~0U;
+    message.request.id.idiag_sport = htons(ownPort);
+    message.request.id.idiag_dport = htons(otherPort);
+    std::memcpy(message.request.id.idiag_src, own, addressSize);
+    std::memcpy(message.request.id.idiag_dst, other, addressSize);
+    message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(m_fd, &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel),
+                 sizeof kernel) != ssize_t(sizeof message))
+        return std::nullopt;
+    // The header, aligned to four bytes, then the socket's description (the netlink macros would
+    // do the same with casts of their own).
+    constexpr size_t headerSize = (sizeof(nlmsghdr) + 3) & ~size_t(3);
+    alignas(nlmsghdr) char buffer[8192];
+    for (;;) {
+        const ssize_t count = ::recv(m_fd, buffer, sizeof buffer, 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < ssize_t(sizeof(nlmsghdr)))
+            return std::nullopt;
+        const auto* reply = reinterpret_cast<const nlmsghdr*>(buffer);
+        // An answer to an earlier question that timed out is passed over.
+        if (reply->nlmsg_seq != m_sequence)
+            continue;
+        if (reply->nlmsg_len > size_t(count) || reply->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
+            reply->nlmsg_len < headerSize + sizeof(inet_diag_msg))
+            return std::nullopt;
+        const auto* found = reinterpret_cast<const inet_diag_msg*>(buffer + headerSize);
+        return found->idiag_inode == 0 ? std::optional<quint32>() : std::optional<quint32>(found->idiag_uid);
+    }
+}
+
+std::optional<quint32> Lookup::ownerOfConnection(const sockaddr_in& local, const sockaddr_in& remote) {
+    // The client's socket has the two ends the other way round.
+    const quint16 localPort = ntohs(local.sin_port);
+    const quint16 remotePort = ntohs(remote.sin_port);
+    if (const auto owner =
+            ask(AF_INET, &remote.sin_addr, &local.sin_addr, sizeof(in_addr), remotePort, localPort))
+        return *owner;
+    const in6_addr remote6 = mapped(remote.sin_addr);
+    const in6_addr local6 = mapped(local.sin_addr);
+    if (const auto owner = ask(AF_INET6, &remote6, &local6, sizeof(in6_addr), remotePort, localPort))
+        return *owner;
+    // No answer (no diagnostics in this kernel, or a socket they do not know): the tables.
+    return ownerInTables(local, remote);
+}
+
+std::optional<quint32> ownerInTables(const sockaddr_in& local, const sockaddr_in& remote,
+                                     const QString& procNet) {
     // The socket at the other end has the two ends the other way round.
     const quint16 localPort = ntohs(local.sin_port);
     const quint16 remotePort = ntohs(remote.sin_port);

@@ -13,12 +13,35 @@
 // process that holds it, so a server learns whose program is at the other end.
 namespace SocketOwners {
 
-// The user owning the socket whose own end is `local` and whose other end is `remote`, looked up
-// as IPv4 and as IPv4-mapped IPv6 (a client's IPv6 socket reaches 127.0.0.1 that way). Nothing
-// when no socket has those ends, or when the kernel no longer knows its owner: a socket its program
-// has closed is listed without an inode and as root's. `procNet` is where the tables are read.
-std::optional<quint32> ownerOfConnection(const sockaddr_in& local, const sockaddr_in& remote,
-                                         const QString& procNet = QStringLiteral("/proc/net"));
+// Asks the kernel's socket diagnostics (the source of the tables, looked up by a socket's two ends
+// at once, however many sockets there are) over one netlink socket kept open for its life. Used by
+// one thread at a time.
+class Lookup {
+public:
+    Lookup();
+    ~Lookup();
+    Lookup(const Lookup&) = delete;
+    Lookup& operator=(const Lookup&) = delete;
+
+    // The user owning the socket whose own end is `local` and whose other end is `remote` (IPv4,
+    // or an IPv6 socket that reaches 127.0.0.1 as IPv4-mapped). Nothing when no socket has those
+    // ends, or when the kernel no longer knows its owner: a socket its program has closed is listed
+    // without an inode and as root's. Read from the tables when the diagnostics cannot answer.
+    std::optional<quint32> ownerOfConnection(const sockaddr_in& local, const sockaddr_in& remote);
+
+private:
+    // What the diagnostics say of the socket whose own end is `own` and whose other end is
+    // `other`: its owner (nothing when it has none left), or no answer (unset outer optional).
+    std::optional<std::optional<quint32>> ask(int family, const void* own, const void* other,
+                                              size_t addressSize, quint16 ownPort, quint16 otherPort);
+
+    int m_fd = -1;
+    quint32 m_sequence = 0;
+};
+
+// The same, read from the tables in `procNet` only.
+std::optional<quint32> ownerInTables(const sockaddr_in& local, const sockaddr_in& remote,
+                                     const QString& procNet = QStringLiteral("/proc/net"));
 
 // The owners of the listening sockets that take connections to 127.0.0.1 on `port` (bound to
 // 127.0.0.1, to every address, or to the same as IPv6), in table order.
