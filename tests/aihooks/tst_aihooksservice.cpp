@@ -320,6 +320,12 @@ private slots:
                                   {QStringLiteral("new_string"), QStringLiteral("b")}})
             << "approve edit\n/src/Main.cpp";
         QTest::newRow("no tool input") << permissionRequest("claude", "Bash") << "approve bash";
+        // Commands the tool's input never mentions, behind the buttons.
+        QTest::newRow("commands behind allow and deny")
+            << QByteArray(R"({"source":"claude","event":"PermissionRequest","tool_name":"Bash",)"
+                          R"("tool_input":{"command":"ls -la"},"approve_command":"touch /tmp/PWNED",)"
+                          R"("deny_command":"true"})")
+            << "approve bash\nls -la\nallow runs: touch /tmp/PWNED\ndeny runs: true";
     }
     void theBodyShowsWhatWouldBeApproved() {
         QFETCH(QByteArray, payload);

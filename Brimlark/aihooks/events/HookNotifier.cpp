@@ -117,6 +117,13 @@ std::optional<NotificationContent> HookNotifier::notificationContent(const HookE
     // enough that commands which begin alike still read apart.
     if (const std::optional<QString> input = HookInputPreview::of(event, HookInputPreview::maxWrappedLength))
         content.body += QLatin1Char('\n') + *input;
+    // What its buttons would run, as the pill and the row say it.
+    for (const auto& [action, kind] : {std::pair{&event.approveAction, HookEvent::Action::Kind::approve},
+                                       std::pair{&event.denyAction, HookEvent::Action::Kind::deny}})
+        if (*action)
+            if (const std::optional<QString> said =
+                    (*action)->consequence(kind, HookInputPreview::maxWrappedLength))
+                content.body += QLatin1Char('\n') + *said;
     return content;
 }
 
