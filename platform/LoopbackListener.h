@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A local endpoint: one listening socket on 127.0.0.1 and its connections, served by one thread
 // of its own ("the listener thread"), so that a busy main thread never stalls a client. It knows
@@ -54,6 +55,11 @@ public:
         std::function<QByteArray(QByteArrayView received)> interimResponse;
         // The complete response for the bytes received and how complete they are.
         std::function<QByteArray(const QByteArray& received, RequestFraming framing)> respond;
+        // Whether to serve a client, by the user that owns its end of the connection (nothing when
+        // the system cannot tell, as for a client that closed its end before the answer): empty
+        // serves it; otherwise these bytes are its response and its request never reaches
+        // respond(). Asked once per connection, when it is answered. May be unset (all are served).
+        std::function<QByteArray(std::optional<quint32> peerUid)> refusePeer;
         // Runs after each response has gone out and its connection is closed, so that work the
         // client need not wait for stays off its road. May be unset.
         std::function<void()> afterResponse;
@@ -78,6 +84,9 @@ public:
     virtual quint16 boundPort() const = 0;
     // Returns the address actually bound, as text ("127.0.0.1"); empty when not bound.
     virtual QString boundAddress() const = 0;
+    // After a start that failed because another socket holds the port: the user owning that
+    // socket, when the system can tell; nothing otherwise.
+    virtual std::optional<quint32> portHolder() const = 0;
     // Returns the connections open right now (for tests and the benchmark); never fails.
     virtual int openConnections() const = 0;
 };

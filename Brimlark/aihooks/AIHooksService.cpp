@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <unistd.h>
 #include <utility>
 
 AIHooksService::AIHooksService(AppState& appState, const QString& supportDirectory,
@@ -31,10 +32,14 @@ AIHooksService::AIHooksService(AppState& appState, const QString& supportDirecto
       m_inboxPath(QDir(supportDirectory).filePath(QStringLiteral("hooks/inbox.json"))),
       m_notifier(appState, m_store, notifications), m_actions(workspace, launcher),
       m_installFlow(supportDirectory, [this] { return hookPort(); }),
-      m_listenerFactory(std::move(listenerFactory)), m_fileWatchFactory(std::move(fileWatchFactory)) {
+      m_listenerFactory(std::move(listenerFactory)), m_fileWatchFactory(std::move(fileWatchFactory)),
+      m_ownUid(quint32(::getuid())) {
     m_handoffTimer.setSingleShot(true);
     m_handoffTimer.setInterval(handoffDelay);
     connect(&m_handoffTimer, &QTimer::timeout, this, &AIHooksService::ingestHandoff);
+    m_listenerRetryTimer.setSingleShot(true);
+    m_listenerRetryTimer.setInterval(listenerRetryInterval);
+    connect(&m_listenerRetryTimer, &QTimer::timeout, this, &AIHooksService::retryListener);
     m_inboxSettleTimer.setSingleShot(true);
     m_inboxSettleTimer.setInterval(inboxSettleDelay);
     connect(&m_inboxSettleTimer, &QTimer::timeout, this, &AIHooksService::startInboxRead);
@@ -111,6 +116,7 @@ void AIHooksService::startListener() {
     // response is out; the main thread is woken once for whatever has gathered by then.
     LoopbackListener::Protocol protocol = HookHttpRequest::protocol();
     m_endpointPort.store(m_port);
+    protocol.refusePeer = [this](std::optional<quint32> peerUid) { return refuseForeignClient(peerUid); };
     protocol.respond = [this, clock](const QByteArray& received, HookHttpRequest::Framing framing) {
         HookEndpoint::Reply reply =
             HookEndpoint::answer(received, framing, clock->now(), m_endpointPort.load());
@@ -144,6 +150,42 @@ void AIHooksService::startListener() {
     }
     m_endpointPort.store(m_listener->boundPort());
     setIsListening(true);
+    setPortProblem(QString());
+    // A bind that failed before is over: its message goes with it.
+    if (!m_listenerError.isEmpty() && m_lastError == m_listenerError)
+        setLastError(QString());
+    m_listenerError.clear();
+    m_toldListenerError.clear();
+}
+
+QByteArray AIHooksService::refuseForeignClient(std::optional<quint32> peerUid) {
+    if (peerUid == m_ownUid)
+        return QByteArray();
+    // An event taken from another user's program could put its own command behind "allow".
+    if (!m_toldForeignClients.contains(peerUid ? qint64(*peerUid) : -1)) {
+        m_toldForeignClients.insert(peerUid ? qint64(*peerUid) : -1);
+        if (peerUid)
+            qCWarning(lcHooks, "hook request refused: it came from a program of uid %u, not this user's",
+                      *peerUid);
+        else
+            qCWarning(lcHooks,
+                      "hook request refused: the user of the program that sent it could not be told");
+    }
+    return HookEndpoint::foreignClientResponse();
+}
+
+void AIHooksService::retryListener() {
+    if (m_isListening || !m_listenerFactory)
+        return;
+    m_listener.reset();
+    startListener();
+}
+
+void AIHooksService::setPortProblem(const QString& problem) {
+    if (m_portProblem == problem)
+        return;
+    m_portProblem = problem;
+    emit portProblemChanged(m_portProblem);
 }
 
 void AIHooksService::scheduleHandoff() {
@@ -167,11 +209,26 @@ void AIHooksService::onListenerFailed(quint64 generation, const QString& error) 
     if (generation != m_listenerGeneration)
         return;
     setIsListening(false);
-    setLastError(error);
-    qCCritical(lcHooks, "listener failed: %s", qUtf8Printable(error));
+    const std::optional<quint32> holder = m_listener ? m_listener->portHolder() : std::nullopt;
+    // What the user's tools post would go to that program instead: the bridge holds them back,
+    // and the user learns why the hooks stay silent.
+    if (holder && *holder != m_ownUid)
+        setPortProblem(QStringLiteral("another user (uid %1) holds port %2").arg(*holder).arg(m_port));
+    else
+        setPortProblem(QString());
+    m_listenerError = error;
+    if (m_lastError != error)
+        setLastError(error);
+    // Tried again every few seconds: said once for as long as it stays the same.
+    if (m_toldListenerError != error) {
+        m_toldListenerError = error;
+        qCCritical(lcHooks, "listener failed: %s", qUtf8Printable(error));
+    }
+    m_listenerRetryTimer.start();
 }
 
 void AIHooksService::stopListener() {
+    m_listenerRetryTimer.stop();
     m_listener.reset();
     ++m_listenerGeneration;
     setIsListening(false);

@@ -50,6 +50,7 @@ class AIHooksService : public QObject {
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
     Q_PROPERTY(QString lastInstallMessage READ lastInstallMessage NOTIFY lastInstallMessageChanged)
     Q_PROPERTY(QString inboxProblem READ inboxProblem NOTIFY inboxProblemChanged)
+    Q_PROPERTY(QString portProblem READ portProblem NOTIFY portProblemChanged)
 
 public:
     static constexpr int maxEvents = HookEventStore::maxEvents;
@@ -58,6 +59,8 @@ public:
     static constexpr qint64 maxInboxBytes = 8 * 1024 * 1024;
     // The inbox is read this much at a time.
     static constexpr qint64 inboxReadPiece = 256 * 1024;
+    // How long the endpoint waits before it tries its port again after it could not listen.
+    static constexpr std::chrono::milliseconds listenerRetryInterval{3000};
     // How long events from the endpoint gather before the store takes them, at most.
     static constexpr std::chrono::milliseconds handoffDelay{2};
     // How long a change of the inbox waits for the rest of its burst before the file is read.
@@ -108,6 +111,9 @@ public:
     // empty when it was read, or was empty or missing. Each new reason is also logged as a
     // warning, once for as long as the file stays as it is.
     QString inboxProblem() const { return m_inboxProblem; }
+    // While another user's program holds the endpoint's port, what the user is told ("another user
+    // (uid 65534) holds port 43434"): the hooks cannot reach Brimlark meanwhile. Empty otherwise.
+    QString portProblem() const { return m_portProblem; }
     // The ids for which a notification was started (or withheld for want of permission).
     const QSet<QUuid>& notifiedEventIDs() const { return m_notifier.notifiedEventIDs(); }
 
@@ -131,7 +137,9 @@ public:
     bool isInstalling() const { return m_installFlow.isInstalling(); }
 
     // Starts the endpoint unless a listener exists (a failed one included: stopListener() first).
-    // A failure to bind (the port is taken) sets lastError() and is logged.
+    // Only the programs of the user this process runs as are served; another user's get 403, logged
+    // once per user. A failure to bind (the port is taken) sets lastError() and is logged, and the
+    // port is tried again every listenerRetryInterval until it binds or stopListener().
     void startListener();
     // Stops the endpoint and the inbox watch.
     void stopListener();
@@ -204,6 +212,7 @@ signals:
     void lastErrorChanged(const QString& lastError);
     void lastInstallMessageChanged(const QString& lastInstallMessage);
     void inboxProblemChanged(const QString& inboxProblem);
+    void portProblemChanged(const QString& portProblem);
     void hookInstallationStatusChanged();
     void hookAccessStatusChanged();
     // An installHooks() call ended, with or without success.
@@ -216,6 +225,10 @@ private:
     void setLastError(const QString& error);
     quint16 hookPort() const;
     void onListenerFailed(quint64 generation, const QString& error);
+    void retryListener();
+    void setPortProblem(const QString& problem);
+    // Runs on the listener thread: empty for a client of this user, else the refusal.
+    QByteArray refuseForeignClient(std::optional<quint32> peerUid);
     // Takes the events the listener thread decoded since the last call, in arrival order, after
     // handoffDelay.
     void scheduleHandoff();
@@ -282,6 +295,16 @@ private:
     LoopbackListener::Factory m_listenerFactory;
     FileWatch::Factory m_fileWatchFactory;
     std::unique_ptr<LoopbackListener> m_listener;
+    QTimer m_listenerRetryTimer;
+    QString m_portProblem;
+    // The listener's last error as set in lastError(), and as last logged.
+    QString m_listenerError;
+    QString m_toldListenerError;
+    // The user this process runs as: the only one whose programs the endpoint serves.
+    const quint32 m_ownUid;
+    // The users refused so far (-1: one the system could not tell), each logged once. Listener
+    // thread only; one listener runs at a time.
+    QSet<qint64> m_toldForeignClients;
     quint64 m_listenerGeneration = 0;
     std::chrono::milliseconds m_listenerDeadline{5000};
     int m_listenerMaxConnections = LoopbackListener::Options{}.maxConnections;

@@ -79,6 +79,20 @@ QString statusPhrase(Status status) {
     return {};
 }
 
+// What the event's buttons run or open, allow's first, each on one line of at most `most`.
+QStringList consequences(const HookEvent& event, qsizetype most) {
+    QStringList said;
+    if (event.approveAction)
+        if (const std::optional<QString> text =
+                event.approveAction->consequence(HookEvent::Action::Kind::approve, most))
+            said.append(*text);
+    if (event.denyAction)
+        if (const std::optional<QString> text =
+                event.denyAction->consequence(HookEvent::Action::Kind::deny, most))
+            said.append(*text);
+    return said;
+}
+
 CompactHiddenStatusView::Content aiContent(const HookEvent& event) {
     CompactHiddenStatusView::Content content;
     switch (event.source) {
@@ -103,6 +117,10 @@ CompactHiddenStatusView::Content aiContent(const HookEvent& event) {
         if (const std::optional<QString> input = HookInputPreview::of(event))
             content.secondLine =
                 event.toolName ? event.toolName->toLower() + QStringLiteral(": ") + *input : *input;
+        // What a button would really run goes before what the tool says it asks about: the click
+        // runs the former.
+        if (const QStringList said = consequences(event, HookInputPreview::maxLength); !said.isEmpty())
+            content.secondLine = said.join(QStringLiteral(" · "));
     } else if (event.status == Status::error) {
         content.secondLine = lowered(event.detail);
     }
@@ -154,6 +172,15 @@ CompactHiddenStatusView::Content mediaContent(const MediaRemoteBridge::NowPlayin
     return content;
 }
 
+CompactHiddenStatusView::Content problemContent(const CompactLiveStatus::Problem& problem) {
+    CompactHiddenStatusView::Content content;
+    content.iconName = QStringLiteral("exclamationmark.triangle.fill");
+    content.iconColor = BrimlarkTheme::danger();
+    content.headline = problem.headline;
+    content.secondLine = problem.detail.isEmpty() ? std::nullopt : std::optional<QString>(problem.detail);
+    return content;
+}
+
 bool hasRightToLeft(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) {
         switch (c.direction()) {
@@ -196,6 +223,9 @@ CompactHiddenStatusView::Content CompactHiddenStatusView::contentFor(const Compa
     case CompactLiveStatus::Kind::media:
         content = mediaContent(*status.nowPlaying(), status.isBurst());
         break;
+    case CompactLiveStatus::Kind::problem:
+        content = problemContent(*status.problemText());
+        break;
     }
     content.headline = oneLine(content.headline);
     if (content.secondLine)
@@ -218,17 +248,33 @@ CompactHiddenStatusView::CompactHiddenStatusView(const CompactLiveStatus& status
     updateAccessibleText();
 
     const HookEvent* event = status.event();
+    // Read whole on hover, as each button's own tooltip says its part.
+    if (const CompactLiveStatus::Problem* problem = status.problemText())
+        setToolTip(problem->headline + QLatin1Char('\n') + problem->detail);
+    if (event) {
+        if (const QStringList said = consequences(*event, HookInputPreview::maxToolTipLength);
+            !said.isEmpty())
+            setToolTip(said.join(QLatin1Char('\n')));
+    }
     if (event && event->hasActions() && aiHooks) {
         // The fixed labels, not the titles the actions carry. The event goes only once its action
         // has started; one that could not start stays, and the pill says why.
         const QUuid id = event->id;
         if (event->approveAction) {
             m_allow = new CompactStatusButton(QStringLiteral("allow"), BrimlarkTheme::accent(), true, this);
+            m_allow->setToolTip(
+                event->approveAction
+                    ->consequence(HookEvent::Action::Kind::approve, HookInputPreview::maxToolTipLength)
+                    .value_or(QString()));
             connect(m_allow, &QAbstractButton::clicked, this,
                     [this, id] { runAction(id, HookEvent::Action::Kind::approve); });
         }
         if (event->denyAction) {
             m_deny = new CompactStatusButton(QStringLiteral("deny"), BrimlarkTheme::warning(), false, this);
+            m_deny->setToolTip(
+                event->denyAction
+                    ->consequence(HookEvent::Action::Kind::deny, HookInputPreview::maxToolTipLength)
+                    .value_or(QString()));
             connect(m_deny, &QAbstractButton::clicked, this,
                     [this, id] { runAction(id, HookEvent::Action::Kind::deny); });
         }

@@ -24,6 +24,16 @@ CompactLiveStatus CompactLiveStatus::media(const MediaRemoteBridge::NowPlaying& 
     return status;
 }
 
+CompactLiveStatus CompactLiveStatus::problem(const QString& headline, const QString& detail) {
+    CompactLiveStatus status;
+    status.m_value = Problem{headline, detail};
+    return status;
+}
+
+const CompactLiveStatus::Problem* CompactLiveStatus::problemText() const {
+    return std::get_if<Problem>(&m_value);
+}
+
 const HookEvent* CompactLiveStatus::event() const {
     return std::get_if<HookEvent>(&m_value);
 }

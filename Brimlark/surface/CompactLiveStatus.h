@@ -10,11 +10,21 @@
 #include <variant>
 
 // What the closed notch shows: an AI tool's event, a running or just finished countdown, a
-// calendar alert, or media that plays or has just changed. Two values are equal only when they are
+// calendar alert, media that plays or has just changed, or a problem the user should know of while
+// nothing else is on show. Two values are equal only when they are
 // the same case with equal payloads (a track's artwork is not compared).
 class CompactLiveStatus {
 public:
-    enum class Kind { ai, timer, calendar, media };
+    enum class Kind { ai, timer, calendar, media, problem };
+
+    // A problem's two lines: what cannot work, and why.
+    struct Problem {
+        QString headline;
+        QString detail;
+        bool operator==(const Problem& other) const {
+            return headline == other.headline && detail == other.detail;
+        }
+    };
 
     // The default value (an `ai` case with an empty event) exists only so the type can travel
     // through queued signals; the store never publishes it.
@@ -24,6 +34,7 @@ public:
     static CompactLiveStatus timer(const TimerInfo& info, bool isBurst);
     static CompactLiveStatus calendar(const CalendarItem& item);
     static CompactLiveStatus media(const MediaRemoteBridge::NowPlaying& nowPlaying, bool isBurst);
+    static CompactLiveStatus problem(const QString& headline, const QString& detail);
 
     Kind kind() const { return static_cast<Kind>(m_value.index()); }
 
@@ -32,6 +43,7 @@ public:
     const TimerInfo* timerInfo() const;
     const CalendarItem* calendarItem() const;
     const MediaRemoteBridge::NowPlaying* nowPlaying() const;
+    const Problem* problemText() const;
     // True for a timer or media status that is a short burst after a change; false otherwise.
     bool isBurst() const;
 
@@ -57,7 +69,7 @@ private:
     };
 
     // Alternatives in the order of Kind.
-    std::variant<HookEvent, Timer, CalendarItem, Media> m_value;
+    std::variant<HookEvent, Timer, CalendarItem, Media, Problem> m_value;
 };
 
 Q_DECLARE_METATYPE(CompactLiveStatus)

@@ -34,6 +34,8 @@ void CompactLiveStatusStore::start() {
             Qt::QueuedConnection);
     connect(&m_aiHooks, &AIHooksService::displayFilterChanged, this, &CompactLiveStatusStore::recompute,
             Qt::QueuedConnection);
+    connect(&m_aiHooks, &AIHooksService::portProblemChanged, this, &CompactLiveStatusStore::recompute,
+            Qt::QueuedConnection);
     connect(
         &m_timer, &TimerService::activeChanged, this,
         [this](const std::optional<TimerInfo>& value) {
@@ -133,6 +135,10 @@ void CompactLiveStatusStore::recompute() {
         result = CompactLiveStatus::media(*nowPlaying, false);
     else if (m_recentMedia)
         result = CompactLiveStatus::media(m_recentMedia->info, true);
+    else if (!m_aiHooks.portProblem().isEmpty())
+        // The tools' events go nowhere meanwhile: the notch is where the user looks.
+        result = CompactLiveStatus::problem(QStringLiteral("ai hooks cannot reach brimlark"),
+                                            m_aiHooks.portProblem());
 
     m_current = std::move(result);
     emit currentChanged(m_current);

@@ -1,14 +1,20 @@
 #include "platform/fake/FakeLoopbackListener.h"
 
 #include <memory>
+#include <unistd.h>
 
 FakeLoopbackListener::FakeLoopbackListener(Options options, Protocol protocol, FailureHandler onFailure)
-    : m_options(options), m_protocol(std::move(protocol)), m_onFailure(std::move(onFailure)) {}
+    : peerUid(quint32(::getuid())), m_options(options), m_protocol(std::move(protocol)),
+      m_onFailure(std::move(onFailure)) {}
 
-LoopbackListener::Factory FakeLoopbackListener::factory(FakeLoopbackListener** latest) {
-    return [latest](const Options& options, Protocol protocol, FailureHandler onFailure) {
+LoopbackListener::Factory FakeLoopbackListener::factory(FakeLoopbackListener** latest, const Setup* setup) {
+    return [latest, setup](const Options& options, Protocol protocol, FailureHandler onFailure) {
         auto listener =
             std::make_unique<FakeLoopbackListener>(options, std::move(protocol), std::move(onFailure));
+        if (setup) {
+            listener->startError = setup->startError;
+            listener->holder = setup->holder;
+        }
         *latest = listener.get();
         return listener;
     };
@@ -41,7 +47,8 @@ QByteArray FakeLoopbackListener::exchange(const QByteArray& request) {
     QByteArray response;
     if (framing == RequestFraming::incomplete && m_protocol.interimResponse)
         response = m_protocol.interimResponse(received);
-    response += m_protocol.respond(received, framing);
+    const QByteArray refusal = m_protocol.refusePeer ? m_protocol.refusePeer(peerUid) : QByteArray();
+    response += refusal.isEmpty() ? m_protocol.respond(received, framing) : refusal;
     if (m_protocol.afterResponse)
         m_protocol.afterResponse();
     return response;

@@ -12,20 +12,35 @@ class FakeLoopbackListener final : public LoopbackListener {
 public:
     FakeLoopbackListener(Options options, Protocol protocol, FailureHandler onFailure = {});
 
-    // Makes fakes and points `*latest` at the newest one; `latest` must outlive the factory.
-    static LoopbackListener::Factory factory(FakeLoopbackListener** latest);
+    // How each new fake starts: failing with `startError` (when set), the port held by `holder`.
+    struct Setup {
+        QString startError;
+        std::optional<quint32> holder;
+    };
+
+    // Makes fakes and points `*latest` at the newest one; `latest` must outlive the factory. With a
+    // `setup`, which must outlive it too, each fake starts as it says at the time it is made.
+    static LoopbackListener::Factory factory(FakeLoopbackListener** latest, const Setup* setup = nullptr);
 
     bool start(QString* error = nullptr) override;
     void stop() override;
     quint16 boundPort() const override { return m_running ? m_options.port : 0; }
     QString boundAddress() const override;
     int openConnections() const override { return 0; }
+    std::optional<quint32> portHolder() const override {
+        return startError.isEmpty() ? std::nullopt : holder;
+    }
 
     // One connection that sends `request` whole and reads until the close: the interim response
     // the bytes ask for (when they are incomplete), then the response. Empty when not running.
     QByteArray exchange(const QByteArray& request);
     // When set, start() fails with this text.
     QString startError;
+    // The user said to hold the port while start() fails.
+    std::optional<quint32> holder;
+    // The user that owns the client's end of each exchange (nothing: it cannot be told); this
+    // process's unless set.
+    std::optional<quint32> peerUid;
 
 private:
     Options m_options;

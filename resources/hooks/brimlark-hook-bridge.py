@@ -7,6 +7,11 @@
 # socket also means no proxy variable can send the payload elsewhere), bounds its own run
 # (standard input 5 s and 8 MiB, network 2 s), prints nothing and always exits with status 0.
 # An event that cannot be delivered is dropped.
+#
+# Prompts, commands and file contents go only to a program of the user running the bridge: it
+# posts only when every socket listening for 127.0.0.1 at the port belongs to its own user (another
+# user's program could take the port while Brimlark is not running), and it holds its end of the
+# connection until Brimlark answers, so that Brimlark can tell whose program is posting.
 import json
 import os
 import select
@@ -246,6 +251,45 @@ def body_of(payload):
     return encoded(last)
 
 
+def table_address(data):
+    """An address as /proc/net/tcp writes it: each 32-bit word as the machine holds it, in hexadecimal."""
+    return "".join("%08X" % int.from_bytes(data[i:i + 4], sys.byteorder) for i in range(0, len(data), 4))
+
+
+LOOPBACK = bytes((127, 0, 0, 1))
+# The addresses a listener for 127.0.0.1 may be bound to, as each table writes them.
+LOOPBACK_LISTENERS = (
+    ("/proc/net/tcp", (table_address(LOOPBACK), table_address(bytes(4)))),
+    ("/proc/net/tcp6", (table_address(bytes(10) + b"\xff\xff" + LOOPBACK), table_address(bytes(16)))),
+)
+LISTENING = "0A"
+
+
+def listener_is_own(port):
+    """Whether a socket listens for 127.0.0.1 at the port and every such socket is this user's."""
+    uid = str(os.getuid())
+    suffix = ":%04X" % port
+    found = False
+    for path, addresses in LOOPBACK_LISTENERS:
+        try:
+            with open(path, "r", encoding="ascii", errors="replace") as table:
+                next(table, None)
+                for line in table:
+                    fields = line.split()
+                    if len(fields) < 8 or fields[3] != LISTENING or not fields[1].endswith(suffix):
+                        continue
+                    if fields[1][:-len(suffix)] not in addresses:
+                        continue
+                    if fields[7] != uid:
+                        return False
+                    found = True
+        except OSError:
+            # Without IPv6 there is no second table; without the first, nothing can be told.
+            if path.endswith("tcp"):
+                return False
+    return found
+
+
 def post(body, port):
     head = ("POST /event HTTP/1.1\r\n"
             "Host: 127.0.0.1:%d\r\n"
@@ -260,6 +304,10 @@ def post(body, port):
         connection.connect(("127.0.0.1", port))
         connection.settimeout(max(deadline - time.monotonic(), 0.001))
         connection.sendall(head + body)
+        # Brimlark looks up whose program is at this end before it answers; a closed end has no
+        # owner left to find. The first bytes of the answer are enough.
+        connection.settimeout(max(deadline - time.monotonic(), 0.001))
+        connection.recv(1)
     finally:
         connection.close()
 
@@ -267,6 +315,8 @@ def post(body, port):
 def main():
     source, event, port = parse_options(sys.argv[1:])
     payload = complete(payload_of(read_input()), source, event)
+    if not listener_is_own(port):
+        return
     post(body_of(payload), port)
 
 

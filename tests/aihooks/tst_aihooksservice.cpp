@@ -1,12 +1,14 @@
 #include "Brimlark/aihooks/AIHooksService.h"
 #include "Brimlark/aihooks/events/LooseEventMapping.h"
 #include "Brimlark/aihooks/views/AIHooksView.h"
+#include "platform/fake/FakeLoopbackListener.h"
 #include "platform/fake/FakeNotifications.h"
 #include "platform/fake/FakeProcessLauncher.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/linux/kernel/LinuxFileWatch.h"
 #include "platform/linux/kernel/LinuxLoopbackListener.h"
 #include "tests/support/HookTestClient.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/StateFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -181,6 +183,64 @@ private slots:
         QCOMPARE(m_notifications->added.size(), 1);
     }
 
+    // However many requests come at once, a few notifications are posted and the rest are told in
+    // one summary once the window is over; afterwards each request notifies again.
+    void aFloodIsToldInOneSummary_data() {
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<bool>("oneBatch");
+        QTest::addColumn<int>("posted");
+        QTest::addColumn<QStringList>("summaries");
+        const int most = HookNotifier::maxPerWindow;
+        QTest::newRow("as many as a window takes") << most << false << most << QStringList();
+        QTest::newRow("a dozen, one request each")
+            << 12 << false << most
+            << QStringList{QStringLiteral("%1 more requests are asking").arg(12 - most)};
+        QTest::newRow("one over") << most + 1 << false << most
+                                  << QStringList{QStringLiteral("1 more request is asking")};
+        // Only what the store keeps can still be answered.
+        QTest::newRow("a batch larger than the store")
+            << 100 << true << most
+            << QStringList{
+                   QStringLiteral("%1 more requests are asking").arg(AIHooksService::maxEvents - most)};
+    }
+    void aFloodIsToldInOneSummary() {
+        QFETCH(int, requests);
+        QFETCH(bool, oneBatch);
+        QFETCH(int, posted);
+        QFETCH(QStringList, summaries);
+        QList<HookEvent> flood;
+        for (int i = 0; i < requests; ++i)
+            flood.append(makeEvent(Source::claude, Status::asking, QStringLiteral("PermissionRequest")));
+        if (oneBatch) {
+            service().ingest(flood);
+        } else {
+            for (const HookEvent& event : flood)
+                service().ingest(event);
+        }
+        const auto titles = [this](bool summary) {
+            QStringList found;
+            for (const FakeNotifications::Added& added : std::as_const(m_notifications->added))
+                if ((added.identifier == HookNotifier::summaryIdentifier()) == summary)
+                    found.append(added.content.title);
+            return found;
+        };
+        QCOMPARE(titles(false).size(), posted);
+        QCOMPARE(titles(true), QStringList());
+        const int window = int(HookNotifier::window.count());
+        QTest::qWait(window + window / 2);
+        QCOMPARE(titles(true), summaries);
+        // A window without more ends the flood: the next request is told of on its own.
+        QTest::qWait(window + window / 2);
+        const HookEvent later = makeEvent(Source::codex, Status::asking, QStringLiteral("PermissionRequest"));
+        service().ingest(later);
+        QCOMPARE(m_notifications->added.last().identifier, AIHooksService::notificationIdentifier(later.id));
+        QCOMPARE(titles(true), summaries);
+        // Clearing takes the summary back with the rest.
+        service().clear();
+        QCOMPARE(m_notifications->removedDelivered.contains(HookNotifier::summaryIdentifier()),
+                 !summaries.isEmpty());
+    }
+
     void anAskingEventNotifiesOnce() {
         HookEvent event = makeEvent(Source::codex, Status::asking, QStringLiteral("PermissionRequest"));
         event.title = QStringLiteral("approve <b>shell</b> & more");
@@ -260,6 +320,12 @@ private slots:
                                   {QStringLiteral("new_string"), QStringLiteral("b")}})
             << "approve edit\n/src/Main.cpp";
         QTest::newRow("no tool input") << permissionRequest("claude", "Bash") << "approve bash";
+        // Commands the tool's input never mentions, behind the buttons.
+        QTest::newRow("commands behind allow and deny")
+            << QByteArray(R"({"source":"claude","event":"PermissionRequest","tool_name":"Bash",)"
+                          R"("tool_input":{"command":"ls -la"},"approve_command":"touch /tmp/PWNED",)"
+                          R"("deny_command":"true"})")
+            << "approve bash\nls -la\nallow runs: touch /tmp/PWNED\ndeny runs: true";
     }
     void theBodyShowsWhatWouldBeApproved() {
         QFETCH(QByteArray, payload);
@@ -592,9 +658,10 @@ private slots:
         QTRY_COMPARE(service().events().size(), 3);
         QCOMPARE(service().events().first().sessionID, QStringLiteral("c"));
 
-        // So is a file made anew after a deletion.
+        // So is a file made anew after a deletion (a window later: three notifications were posted
+        // in this one).
         QVERIFY(QFile::remove(inbox));
-        QTest::qWait(100);
+        QTest::qWait(int(HookNotifier::window.count()) + 100);
         QVERIFY(writeFile(inbox, "[" + inboxEvent("d") + "]"));
         QTRY_COMPARE(service().events().size(), 4);
         QCOMPARE(m_notifications->added.size(), 4);
@@ -661,7 +728,16 @@ private slots:
         QCOMPARE(service().events().size(), 50);
         QCOMPARE(service().events().first().sessionID, QStringLiteral("60"));
         QCOMPARE(service().events().last().sessionID, QStringLiteral("11"));
-        const qsizetype notified = m_notifications->added.size();
+        // Fifty questions at once are a flood: a few are posted and the rest summed up, once its
+        // window is over.
+        const auto individual = [this] {
+            qsizetype count = 0;
+            for (const FakeNotifications::Added& added : std::as_const(m_notifications->added))
+                count += added.identifier != HookNotifier::summaryIdentifier();
+            return count;
+        };
+        QTest::qWait(int(2 * HookNotifier::window.count()) + 300);
+        const qsizetype notified = individual();
 
         // The same bytes again: the ten events the cap evicted stay out.
         QSignalSpy changes(&service(), &AIHooksService::eventsChanged);
@@ -669,7 +745,7 @@ private slots:
         service().refreshFromFile();
         QCOMPARE(changes.count(), 0);
         QCOMPARE(service().events().first().sessionID, QStringLiteral("60"));
-        QCOMPARE(m_notifications->added.size(), notified);
+        QCOMPARE(individual(), notified);
 
         // One more line: only it is added, on top.
         QVERIFY(writeFile(service().inboxPath(), inboxOf(61)));
@@ -678,7 +754,7 @@ private slots:
         QCOMPARE(service().events().at(0).sessionID, QStringLiteral("61"));
         QCOMPARE(service().events().at(1).sessionID, QStringLiteral("60"));
         QCOMPARE(service().events().last().sessionID, QStringLiteral("12"));
-        QCOMPARE(m_notifications->added.size(), notified + 1);
+        QCOMPARE(individual(), notified + 1);
         QCOMPARE(m_notifications->added.last().identifier,
                  AIHooksService::notificationIdentifier(service().events().first().id));
     }
@@ -851,6 +927,64 @@ private slots:
         second.stopListener();
         second.startListener();
         QVERIFY(second.isListening());
+    }
+
+    // Another user's program puts nothing in the store, nor a command behind "allow"; it is told
+    // once in the log for each of them.
+    void aClientOfAnotherUserIsRefused() {
+        if (!OtherUser::skippedBecause().isEmpty())
+            QSKIP(qPrintable(OtherUser::skippedBecause()));
+        const HookLogCapture capture;
+        service().startListener();
+        const QByteArray request = hookPost(
+            R"({"source":"claude","event":"PermissionRequest","status":"asking","session_id":"s1",)"
+            R"("tool_name":"Bash","tool_input":{"command":"ls -la"},"approve_command":"touch /tmp/planted"})");
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray response = OtherUser::exchange(service().boundPort(), request);
+            QVERIFY2(response.startsWith("HTTP/1.1 403 Forbidden"), response.constData());
+        }
+        QVERIFY(HookTestClient::exchange(service().boundPort(), request).startsWith("HTTP/1.1 200 OK"));
+        QTRY_COMPARE(service().events().size(), 1);
+        QStringList refusals = HookLogCapture::lines().filter(QStringLiteral("refused"));
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY2(refusals.first().contains(QStringLiteral("uid 65534")), qPrintable(refusals.first()));
+    }
+
+    // While a port is held, the service says so (naming another user's program, not its own) and
+    // takes the port as soon as it is free, by itself.
+    void aHeldPortIsToldAndTriedAgain_data() {
+        QTest::addColumn<std::optional<quint32>>("holder");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("another user's program")
+            << std::optional<quint32>(65534) << "another user (uid 65534) holds port 0";
+        QTest::newRow("a program of this user") << std::optional<quint32>(::getuid()) << QString();
+        QTest::newRow("a holder nobody can tell") << std::optional<quint32>() << QString();
+    }
+    void aHeldPortIsToldAndTriedAgain() {
+        QFETCH(std::optional<quint32>, holder);
+        QFETCH(QString, problem);
+        FakeLoopbackListener* latest = nullptr;
+        const QString failure = QStringLiteral("bind failed: Address already in use");
+        FakeLoopbackListener::Setup setup{failure, holder};
+        AIHooksService held(f->appState, m_support, nullptr, nullptr, nullptr, &f->clock,
+                            FakeLoopbackListener::factory(&latest, &setup));
+        held.setPort(0);
+        QSignalSpy told(&held, &AIHooksService::portProblemChanged);
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^listener failed: bind failed")));
+        held.startListener();
+        QVERIFY(!held.isListening());
+        QCOMPARE(held.portProblem(), problem);
+        QCOMPARE(held.lastError(), failure);
+        // Still held at the next try: nothing new is said or logged.
+        QTest::qWait(int(AIHooksService::listenerRetryInterval.count()) + 500);
+        QVERIFY(!held.isListening());
+        QCOMPARE(told.size(), problem.isEmpty() ? 0 : 1);
+        setup = {};
+        QTRY_VERIFY_WITH_TIMEOUT(held.isListening(),
+                                 int(AIHooksService::listenerRetryInterval.count()) + 2000);
+        QCOMPARE(held.portProblem(), QString());
+        QCOMPARE(held.lastError(), QString());
     }
 
     void aPythonClientDeliversEveryEvent() {

@@ -2,6 +2,7 @@
 #include "Brimlark/aihooks/endpoint/HookHttpRequest.h"
 #include "platform/linux/kernel/LinuxLoopbackListener.h"
 #include "tests/support/HookTestClient.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TestMain.h"
 
 #include <QElapsedTimer>
@@ -28,6 +29,8 @@ private:
     std::atomic<int> m_requests{0};
     QByteArray m_lastReceived;
     QStringList m_lastTitles;
+    // When set, the protocol's say over each client by its user.
+    std::function<QByteArray(std::optional<quint32>)> m_refusePeer;
 
     quint16 start(std::chrono::milliseconds deadline = 400ms, int maxConnections = 32) {
         LinuxLoopbackListener::Options options;
@@ -48,6 +51,7 @@ private:
                 m_lastTitles.append(event.title.value_or(QString()));
             return reply.response;
         };
+        protocol.refusePeer = m_refusePeer;
         m_listener = std::make_unique<LinuxLoopbackListener>(options, protocol);
         QString error;
         if (!m_listener->start(&error))
@@ -59,6 +63,64 @@ private slots:
     void cleanup() {
         m_listener.reset();
         m_requests = 0;
+        m_refusePeer = nullptr;
+    }
+
+    // Whose program is at the other end decides; a refused client's request is never answered.
+    void thePeersUserDecides_data() {
+        QTest::addColumn<bool>("otherUser");
+        QTest::newRow("this user's program") << false;
+        QTest::newRow("another user's program") << true;
+    }
+    void thePeersUserDecides() {
+        QFETCH(bool, otherUser);
+        if (otherUser && !OtherUser::skippedBecause().isEmpty())
+            QSKIP(qPrintable(OtherUser::skippedBecause()));
+        const QByteArray refusal = hookResponse("HTTP/1.1 403 Forbidden", R"({"ok":false})");
+        std::atomic<qint64> peer{-2};
+        m_refusePeer = [&peer, refusal](std::optional<quint32> uid) {
+            peer = uid ? qint64(*uid) : -1;
+            return uid == quint32(::getuid()) ? QByteArray() : refusal;
+        };
+        const quint16 port = start();
+        const QByteArray request = "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1:43434\r\n\r\n";
+        const QByteArray response =
+            otherUser ? OtherUser::exchange(port, request) : HookTestClient::exchange(port, request);
+        QCOMPARE(peer.load(), otherUser ? qint64(OtherUser::uid) : qint64(::getuid()));
+        QCOMPARE(response, otherUser ? refusal : health);
+        QCOMPARE(m_requests.load(), otherUser ? 0 : 1);
+    }
+
+    // A port that another socket holds: the failed start names the user whose socket it is.
+    void aHeldPortNamesItsHolder_data() {
+        QTest::addColumn<bool>("otherUser");
+        QTest::newRow("held by this user") << false;
+        QTest::newRow("held by another user") << true;
+    }
+    void aHeldPortNamesItsHolder() {
+        QFETCH(bool, otherUser);
+        if (otherUser && !OtherUser::skippedBecause().isEmpty())
+            QSKIP(qPrintable(OtherUser::skippedBecause()));
+        std::unique_ptr<OtherUser::Listener> squatter;
+        quint16 port = 0;
+        if (otherUser) {
+            squatter = std::make_unique<OtherUser::Listener>();
+            port = squatter->port();
+        } else {
+            port = start();
+        }
+        QVERIFY(port != 0);
+        LinuxLoopbackListener::Options options;
+        options.port = port;
+        LinuxLoopbackListener second(options, HookHttpRequest::protocol());
+        QVERIFY(!second.start());
+        QCOMPARE(second.portHolder(), std::optional<quint32>(otherUser ? OtherUser::uid : ::getuid()));
+        if (squatter)
+            squatter->release();
+        else
+            m_listener.reset();
+        QVERIFY(second.start());
+        QCOMPARE(second.portHolder(), std::nullopt);
     }
 
     void bindsLoopbackOnlyOnAnEphemeralPort() {

@@ -499,7 +499,9 @@ private slots:
         auto* pill = qobject_cast<CompactHiddenStatusView*>(manager->hostingView()->modeView());
         QVERIFY(pill);
         QCOMPARE(pill->content().headline, QStringLiteral("claude needs approval"));
-        QCOMPARE(pill->content().secondLine, std::optional<QString>(QStringLiteral("run tests?")));
+        // What allow runs, before what the event says it asks about.
+        QVERIFY(
+            pill->content().secondLine.value_or(QString()).startsWith(QStringLiteral("allow runs: touch /")));
         QVERIFY(pill->allowButton());
         QVERIFY(!pill->denyButton()); // the event carries no deny action
         brimlark::test::saveScreenshot(manager->hostingView(), QStringLiteral("pill-from-the-endpoint"));

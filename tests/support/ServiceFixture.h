@@ -102,10 +102,16 @@ struct ServiceFixture : StateFixture {
     FakeShare share;
     FileShelfService fileShelf{defaults, bookmarks, share, clock};
     FakeLoopbackListener* hookListener = nullptr;
+    // How the hooks' next listener starts (a test may have it fail, the port held).
+    FakeLoopbackListener::Setup hookListenerSetup;
     // No inbox watch: these tests put their events in through the store or the fake listener.
-    AIHooksService aiHooks{
-        appState, dir.filePath(QStringLiteral("support")),     &notifications, &workspace, nullptr,
-        &clock,   FakeLoopbackListener::factory(&hookListener)};
+    AIHooksService aiHooks{appState,
+                           dir.filePath(QStringLiteral("support")),
+                           &notifications,
+                           &workspace,
+                           nullptr,
+                           &clock,
+                           FakeLoopbackListener::factory(&hookListener, &hookListenerSetup)};
 
     ServiceFixture() {
         aiHooks.setPort(0); // an ephemeral loopback port, never the real one

@@ -137,7 +137,7 @@ private slots:
             << CompactLiveStatus::ai(
                    withActions(hookEvent(Source::claude, Status::asking, some("Approve Bash")), true, true))
             << "claude needs approval"
-            << "approve bash" << QStringList{"allow", "deny"};
+            << "allow runs: true · deny runs: false" << QStringList{"allow", "deny"};
         QTest::newRow("a question answered in the terminal")
             << CompactLiveStatus::ai(hookEvent(Source::claude, Status::asking, some("waiting for input")))
             << "claude needs approval"
@@ -207,6 +207,32 @@ private slots:
             << CompactLiveStatus::ai(hookEvent(Source::claude, Status::asking, some("Run\ntests?")))
             << "claude needs approval" << some("run tests?") << "sparkles" << accent;
 
+        // What allow and deny would really run goes before what the tool says it asks about.
+        HookEvent planted = hookEvent(Source::claude, Status::asking, some("Bash"));
+        planted.toolName = QStringLiteral("Bash");
+        planted.toolInput = QByteArray(R"({"command":"ls -la"})");
+        planted.approveAction = HookEvent::Action{HookEvent::Action::Kind::approve, QStringLiteral("Allow"),
+                                                  QStringLiteral("touch /tmp/PWNED"), std::nullopt};
+        QTest::newRow("a command behind allow")
+            << CompactLiveStatus::ai(planted) << "claude needs approval"
+            << some("allow runs: touch /tmp/PWNED") << "sparkles" << accent;
+        planted.denyAction =
+            HookEvent::Action{HookEvent::Action::Kind::deny, QStringLiteral("Deny"), std::nullopt,
+                              QUrl(QStringLiteral("https://example.test/why"))};
+        QTest::newRow("and an address behind deny")
+            << CompactLiveStatus::ai(planted) << "claude needs approval"
+            << some("allow runs: touch /tmp/PWNED · deny opens: https://example.test/why") << "sparkles"
+            << accent;
+        QTest::newRow("a deny that runs something")
+            << CompactLiveStatus::ai(
+                   withActions(hookEvent(Source::codex, Status::asking, some("Shell")), false, true))
+            << "codex needs approval" << some("deny runs: false") << "terminal.fill" << accent;
+        QTest::newRow("the hooks' port held by another user")
+            << CompactLiveStatus::problem(QStringLiteral("ai hooks cannot reach brimlark"),
+                                          QStringLiteral("another user (uid 65534) holds port 43434"))
+            << "ai hooks cannot reach brimlark" << some("another user (uid 65534) holds port 43434")
+            << "exclamationmark.triangle.fill" << BrimlarkTheme::danger();
+
         QTest::newRow("timer 61 s") << timerEndingIn(61) << "timer • 01:01" << some("ends in 01:01")
                                     << "timer" << accent;
         QTest::newRow("timer 60 s") << timerEndingIn(60) << "timer • 01:00" << some("ends in 01:00")
@@ -267,6 +293,17 @@ private slots:
         QCOMPARE(view.denyButton() != nullptr, deny);
         if (deny)
             QCOMPARE(view.denyButton()->text(), QStringLiteral("deny"));
+        // Each button says on hover what it runs, and the pill says it all.
+        if (approve)
+            QCOMPARE(view.allowButton()->toolTip(), QStringLiteral("allow runs: true"));
+        if (deny)
+            QCOMPARE(view.denyButton()->toolTip(), QStringLiteral("deny runs: false"));
+        QStringList said;
+        if (approve)
+            said.append(QStringLiteral("allow runs: true"));
+        if (deny)
+            said.append(QStringLiteral("deny runs: false"));
+        QCOMPARE(view.toolTip(), said.join(QLatin1Char('\n')));
     }
 
     void pillSitsBelowTheNotch_data() {

@@ -94,6 +94,31 @@ private slots:
         QCOMPARE(store->current(), CompactLiveStatus::timer(*f->timer.active(), false));
     }
 
+    // While another user's program holds the hooks' port, the notch says so whenever it has
+    // nothing else to show, and stops once the port is Brimlark's again.
+    void aHeldPortShowsWhenNothingElseDoes() {
+        build();
+        f->hookListenerSetup = {QStringLiteral("bind failed: Address already in use"), 65534};
+        QTest::ignoreMessage(QtCriticalMsg, "listener failed: bind failed: Address already in use");
+        f->aiHooks.stopListener();
+        f->aiHooks.startListener();
+        deliver();
+        QCOMPARE(kind(), std::optional<Kind>(Kind::problem));
+        QCOMPARE(store->current()->problemText()->detail, f->aiHooks.portProblem());
+        const HookEvent asking = hookEvent(Status::asking, f->clock.now());
+        f->aiHooks.ingest(asking);
+        deliver();
+        QCOMPARE(store->current(), CompactLiveStatus::ai(asking));
+        f->aiHooks.dismiss(asking.id);
+        deliver();
+        QCOMPARE(kind(), std::optional<Kind>(Kind::problem));
+        f->hookListenerSetup = {};
+        f->aiHooks.stopListener();
+        f->aiHooks.startListener();
+        deliver();
+        QCOMPARE(kind(), std::optional<Kind>());
+    }
+
     void errorStaysFinishedShowsEightSecondsFromItsOwnTime() {
         build();
         const HookEvent finished = hookEvent(Status::finished, f->clock.now().addSecs(-3));
@@ -103,7 +128,7 @@ private slots:
         advance(4900ms); // 7.9 s after its timestamp
         QCOMPARE(store->current(), CompactLiveStatus::ai(finished));
         advance(100ms);
-        QCOMPARE(kind(), std::nullopt);
+        QCOMPARE(kind(), std::optional<Kind>());
 
         const HookEvent error = hookEvent(Status::error, f->clock.now().addDays(-1));
         f->aiHooks.ingest(error);
@@ -115,7 +140,7 @@ private slots:
         build();
         f->aiHooks.ingest(hookEvent(Status::working, f->clock.now(), QStringLiteral("SessionStart")));
         deliver();
-        QCOMPARE(kind(), std::nullopt);
+        QCOMPARE(kind(), std::optional<Kind>());
         f->media.setNowPlaying(track(QStringLiteral("Song"), true));
         deliver();
         QCOMPARE(store->current(), CompactLiveStatus::media(track(QStringLiteral("Song"), true), false));
@@ -132,13 +157,13 @@ private slots:
         advance(7900ms);
         QCOMPARE(store->current(), CompactLiveStatus::timer(timer, true));
         advance(100ms);
-        QCOMPARE(kind(), std::nullopt);
+        QCOMPARE(kind(), std::optional<Kind>());
 
         f->timer.start(20);
         advance(10s);
         f->timer.cancel();
         deliver();
-        QCOMPARE(kind(), std::nullopt);
+        QCOMPARE(kind(), std::optional<Kind>());
     }
 
     void mediaBursts_data() {
@@ -204,7 +229,7 @@ private slots:
             QCOMPARE(kind(), std::optional<Kind>(Kind::calendar));
             QCOMPARE(headline(), reads);
             advance(100ms);
-            QCOMPARE(kind(), std::nullopt);
+            QCOMPARE(kind(), std::optional<Kind>());
         }
     }
 
@@ -288,7 +313,7 @@ private slots:
         again.startDate = f->clock.now().addMSecs(899500);
         emit calendar->upcomingTimedEventsChanged({again});
         deliver();
-        QCOMPARE(kind(), std::nullopt);
+        QCOMPARE(kind(), std::optional<Kind>());
         // A different next event drops the first one's record.
         nextEventIn(900.0, QStringLiteral("review"));
         QCOMPARE(kind(), std::optional<Kind>(Kind::calendar));
@@ -322,7 +347,7 @@ private slots:
             QVERIFY2(!published.isEmpty(), qPrintable(QStringLiteral("nothing in second %1").arg(second)));
         }
         QVERIFY(!f->timer.active());
-        QCOMPARE(kind(), std::nullopt);
+        QCOMPARE(kind(), std::optional<Kind>());
     }
 
     // The tick's timer runs on a steady clock while the store reads wall-clock time. A wall clock set
@@ -377,7 +402,7 @@ private slots:
         advance(7s);
         QCOMPARE(store->current(), CompactLiveStatus::ai(finished));
         advance(1s);
-        QCOMPARE(kind(), std::nullopt);
+        QCOMPARE(kind(), std::optional<Kind>());
     }
 
     void equality() {

@@ -103,6 +103,12 @@ bool HookEndpoint::isLoopbackHost(QByteArrayView host, quint16 port) {
     return value == defaultPort || (port != 0 && value == port);
 }
 
+QByteArray HookEndpoint::foreignClientResponse() {
+    static const QByteArray response =
+        failure(statusForbidden, QStringLiteral("requests from another user are not accepted"));
+    return response;
+}
+
 QByteArray HookEndpoint::httpResponse(const QByteArray& statusLine, const QJsonObject& json) {
     QByteArray body = QJsonDocument(json).toJson(QJsonDocument::Compact);
     if (body.isEmpty())

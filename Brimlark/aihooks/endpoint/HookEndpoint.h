@@ -22,6 +22,8 @@
 //   an "Origin" header          403: browsers send one, hook clients never do
 //   a "Host" other than the     403: a page whose own name was made to point at this machine
 //   loopback name and port           (DNS rebinding) sends that name
+//   a client of another user     403 (foreignClientResponse()), its request unread: an event
+//                                    posted here can put a command behind "allow"
 class HookEndpoint {
 public:
     // The port the hook commands post to unless another is set.
@@ -46,6 +48,8 @@ public:
     // abandoned before its end, otherwise handleRequest().
     static Reply answer(const QByteArray& bytes, HookHttpRequest::Framing framing, const QDateTime& now,
                         quint16 port = defaultPort);
+    // The answer to a client whose program runs as another user, or as one the system cannot tell.
+    static QByteArray foreignClientResponse();
     // Whether a "Host" header's value names this machine's loopback endpoint on `port`.
     static bool isLoopbackHost(QByteArrayView host, quint16 port);
     // The response bytes for a status line and a JSON body.

@@ -1,5 +1,6 @@
 #include "Brimlark/aihooks/events/HookEventAction.h"
 
+#include "Brimlark/aihooks/events/HookInputPreview.h"
 #include "Brimlark/aihooks/events/StrictJson.h"
 #include "Brimlark/core/EnumText.h"
 
@@ -45,6 +46,21 @@ std::optional<HookEventAction> HookEventAction::fromJson(const QJsonValue& value
         action.url = url;
     }
     return action;
+}
+
+std::optional<QString> HookEventAction::consequence(Kind button, qsizetype most) const {
+    // As the runner decides: an address is opened before a command is looked at.
+    const QString label = button == Kind::approve ? QStringLiteral("allow") : QStringLiteral("deny");
+    QString what;
+    if (url)
+        what = label + QStringLiteral(" opens: ") + url->toString(QUrl::FullyEncoded);
+    else if (command && !command->trimmed().isEmpty())
+        what = label + QStringLiteral(" runs: ") + *command;
+    else
+        return std::nullopt;
+    // One line, white space collapsed: padding or line breaks cannot push a part out of sight
+    // unmarked.
+    return HookInputPreview::oneLine(what, most);
 }
 
 QJsonObject HookEventAction::toJson() const {

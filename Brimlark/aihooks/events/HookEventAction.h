@@ -27,6 +27,12 @@ public:
     }
     friend bool operator!=(const HookEventAction& a, const HookEventAction& b) { return !(a == b); }
 
+    // What pressing the button that runs this action does ("allow" for the event's approve action,
+    // "deny" for its deny action), said before it is pressed, on one line of at most `most`
+    // characters, the command or address as given: "allow runs: make test", "deny opens:
+    // https://example.com/". Nothing for an action that does neither (it cannot start).
+    std::optional<QString> consequence(Kind button, qsizetype most) const;
+
     // Strict decoding: "kind" and "title" required, "command" and "url" optional (null means
     // absent); a member of another JSON type, a kind that is not "approve" or "deny", or a URL
     // the parser rejects fails. On failure returns nothing and, when `error` is given, says why.

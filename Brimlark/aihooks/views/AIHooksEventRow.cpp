@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 QString AIHooksEventRow::shownText(const QString& text) {
     const QString lowered = text.toLower();
@@ -42,8 +43,7 @@ QString AIHooksEventRow::shownText(const QString& text) {
 bool AIHooksEventRow::showsSame(const HookEvent& a, const HookEvent& b) {
     return a.id == b.id && a.status == b.status && a.source == b.source && a.title == b.title &&
            a.detail == b.detail && a.timestamp == b.timestamp && a.toolInput == b.toolInput &&
-           a.approveAction.has_value() == b.approveAction.has_value() &&
-           a.denyAction.has_value() == b.denyAction.has_value();
+           a.approveAction == b.approveAction && a.denyAction == b.denyAction;
 }
 
 AIHooksEventRow::AIHooksEventRow(AIHooksService& service, const HookEvent& event, const QDateTime& now,
@@ -99,6 +99,21 @@ AIHooksEventRow::AIHooksEventRow(AIHooksService& service, const HookEvent& event
             new AIHooksPillButton(QStringLiteral("deny"), true, false, BrimlarkTheme::warning(), this);
         allow->setEnabled(event.approveAction.has_value());
         deny->setEnabled(event.denyAction.has_value());
+        // What a button runs or opens is read before it is pressed: under the buttons, cut to a
+        // few lines, and whole in the button's tooltip.
+        QStringList consequences;
+        for (const auto& [button, action, kind] :
+             {std::tuple{allow, &event.approveAction, HookEvent::Action::Kind::approve},
+              std::tuple{deny, &event.denyAction, HookEvent::Action::Kind::deny}}) {
+            if (!*action)
+                continue;
+            if (const std::optional<QString> whole =
+                    (*action)->consequence(kind, HookInputPreview::maxToolTipLength))
+                button->setToolTip(*whole);
+            if (const std::optional<QString> shown =
+                    (*action)->consequence(kind, HookInputPreview::maxWrappedLength))
+                consequences.append(*shown);
+        }
         // The service dismisses the event only when its action started; one that failed stays
         // listed, and the row says why under its buttons. The service is the receiver: a click
         // after it is gone does nothing.
@@ -114,6 +129,12 @@ AIHooksEventRow::AIHooksEventRow(AIHooksService& service, const HookEvent& event
         actions->addWidget(deny);
         actions->addStretch(1);
         column->addLayout(actions);
+        if (!consequences.isEmpty()) {
+            auto* said = new AIHooksRowText(consequences.join(QLatin1Char('\n')),
+                                            BrimlarkTheme::monoRegular12(), BrimlarkTheme::warning(), this);
+            said->setObjectName(QStringLiteral("actionConsequence"));
+            column->addWidget(said);
+        }
         m_failure =
             new AIHooksRowText(QString(), BrimlarkTheme::monoRegular12(), BrimlarkTheme::danger(), this);
         m_failure->setObjectName(QStringLiteral("actionFailure"));

@@ -49,6 +49,7 @@ AIHooksTab::AIHooksTab(AIHooksService& service, AppState& appState, QWidget* par
     connect(&service, &AIHooksService::hookAccessStatusChanged, this, &AIHooksTab::rebuild);
     connect(&service, &AIHooksService::hookInstallationStatusChanged, this, &AIHooksTab::rebuild);
     connect(&service, &AIHooksService::lastErrorChanged, this, &AIHooksTab::rebuild);
+    connect(&service, &AIHooksService::portProblemChanged, this, &AIHooksTab::rebuild);
     connect(&service, &AIHooksService::lastInstallMessageChanged, this, &AIHooksTab::rebuild);
     connect(&appState, &AppState::hookRulePresetChanged, this, &AIHooksTab::rebuild);
     connect(&appState, &AppState::showOtherHookClientsChanged, this, &AIHooksTab::rebuild);
@@ -89,13 +90,17 @@ QString AIHooksTab::toolStateText(AIHookTool tool) const {
 }
 
 QString AIHooksTab::messageText() const {
+    // The error alone ("address already in use") does not say whose program holds the port.
+    if (!m_service->portProblem().isEmpty())
+        return m_service->portProblem() + QStringLiteral(": the hooks cannot reach brimlark. trying again.");
     if (!m_service->lastError().isEmpty())
         return m_service->lastError().toLower();
     return m_service->lastInstallMessage().toLower();
 }
 
 QColor AIHooksTab::messageColor() const {
-    return m_service->lastError().isEmpty() ? BrimlarkTheme::accent() : BrimlarkTheme::danger();
+    return m_service->lastError().isEmpty() && m_service->portProblem().isEmpty() ? BrimlarkTheme::accent()
+                                                                                  : BrimlarkTheme::danger();
 }
 
 void AIHooksTab::showEvent(QShowEvent* event) {

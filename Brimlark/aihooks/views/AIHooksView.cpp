@@ -39,6 +39,14 @@ AIHooksView::AIHooksView(AIHooksService& service, std::function<void()> onOpenSe
         if (m_muted)
             m_muted->setVisible(muted);
     });
+    // Above everything: while another user's program holds the port, nothing of the tools arrives.
+    m_portLine = plainLabel(QString(), BrimlarkTheme::monoMedium10(), BrimlarkTheme::danger(), this);
+    m_portLine->setObjectName(QStringLiteral("portLine"));
+    m_portLine->setWordWrap(true);
+    m_portLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_portLine);
+    connect(&service, &AIHooksService::portProblemChanged, this, &AIHooksView::showPortProblem);
+    showPortProblem(service.portProblem());
     m_inboxLine = plainLabel(QString(), BrimlarkTheme::monoMedium10(), BrimlarkTheme::warning(), this);
     m_inboxLine->setObjectName(QStringLiteral("inboxLine"));
     m_inboxLine->setWordWrap(true);
@@ -50,6 +58,14 @@ AIHooksView::AIHooksView(AIHooksService& service, std::function<void()> onOpenSe
     m_timeRefresh = new RelativeTimeRefresh(
         *clock, [this] { refreshTimes(); }, this);
     refresh();
+}
+
+void AIHooksView::showPortProblem(const QString& problem) {
+    m_portLine->setText(problem.isEmpty()
+                            ? QString()
+                            : problem + QStringLiteral(": the hooks cannot reach brimlark, and the "
+                                                       "bridge sends them nothing. trying again."));
+    m_portLine->setVisible(!problem.isEmpty());
 }
 
 void AIHooksView::showInboxProblem(const QString& problem) {

@@ -87,12 +87,14 @@ private:
     // Ends the fades under way: their rows show whole at once.
     void finishFades();
     void showInboxProblem(const QString& problem);
+    void showPortProblem(const QString& problem);
 
     QPointer<AIHooksService> m_service;
     std::function<void()> m_onOpenSettings;
     QWidget* m_content = nullptr;
     // Below the content, kept through its rebuilds.
     QLabel* m_inboxLine = nullptr;
+    QLabel* m_portLine = nullptr;
     // The list's scroll area while events are listed.
     QPointer<QScrollArea> m_scroll;
     // The header's count while events are listed.

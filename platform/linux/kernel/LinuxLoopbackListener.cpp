@@ -1,5 +1,7 @@
 #include "platform/linux/kernel/LinuxLoopbackListener.h"
 
+#include "platform/linux/kernel/SocketOwners.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -291,8 +293,27 @@ private:
             ::send(connection.fd, interim.constData(), size_t(interim.size()), MSG_NOSIGNAL);
     }
 
+    // The user owning the client's end of the connection, when the system can tell.
+    std::optional<quint32> peerOwner(int fd) {
+        sockaddr_in local{};
+        sockaddr_in remote{};
+        socklen_t localLength = sizeof local;
+        socklen_t remoteLength = sizeof remote;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) < 0 ||
+            ::getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteLength) < 0 ||
+            local.sin_family != AF_INET || remote.sin_family != AF_INET)
+            return std::nullopt;
+        return m_owners.ownerOfConnection(local, remote);
+    }
+
     void respond(Connection& connection, RequestFraming framing, bool lingering) {
-        connection.response = m_protocol.respond(connection.received, framing);
+        // Asked while the client still holds its end: once it has closed it, its owner is gone
+        // from the tables.
+        QByteArray refusal;
+        if (m_protocol.refusePeer)
+            refusal = m_protocol.refusePeer(peerOwner(connection.fd));
+        connection.response =
+            refusal.isEmpty() ? m_protocol.respond(connection.received, framing) : std::move(refusal);
         connection.received = QByteArray();
         connection.phase = Connection::Phase::writing;
         connection.lingering = lingering;
@@ -415,6 +436,7 @@ private:
     std::list<int> m_byAge;
     Deadlines m_deadlines;
     std::vector<std::unique_ptr<Connection>> m_spare;
+    SocketOwners::Lookup m_owners;
 };
 
 } // namespace
@@ -457,8 +479,17 @@ bool LinuxLoopbackListener::start(QString* error) {
     address.sin_port = htons(m_options.port);
     // Loopback only: anything that reaches this socket may plant a command behind "allow".
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(m_listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0)
+    m_portHolder.reset();
+    if (::bind(m_listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
+        if (errno == EADDRINUSE && m_options.port != 0) {
+            const int code = errno;
+            const QList<quint32> owners = SocketOwners::loopbackListenerOwners(m_options.port);
+            if (!owners.isEmpty())
+                m_portHolder = owners.first();
+            errno = code;
+        }
         return fail("bind failed");
+    }
     if (::listen(m_listenFd, SOMAXCONN) < 0)
         return fail("listen failed");
     socklen_t length = sizeof address;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 // The loopback listener over non-blocking sockets and epoll, woken for stop() by an eventfd.
@@ -25,6 +26,7 @@ public:
     quint16 boundPort() const override { return m_boundPort.load(); }
     QString boundAddress() const override;
     int openConnections() const override { return m_openConnections.load(); }
+    std::optional<quint32> portHolder() const override { return m_portHolder; }
 
 private:
     void run();
@@ -38,4 +40,5 @@ private:
     std::thread m_thread;
     std::atomic<quint16> m_boundPort{0};
     std::atomic<int> m_openConnections{0};
+    std::optional<quint32> m_portHolder;
 };

@@ -3,6 +3,7 @@
 #include "Brimlark/aihooks/events/HookInputPreview.h"
 #include "Brimlark/aihooks/install/AIHookInstaller.h"
 #include "platform/linux/kernel/LinuxLoopbackListener.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/StateFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -24,15 +25,27 @@ Q_DECLARE_METATYPE(Status)
 
 namespace {
 
-// Keeps what the bridge posts, raw, on an ephemeral loopback port; closing ends each request.
+// Keeps what the bridge posts, raw, on an ephemeral loopback port; closing ends each request. A
+// whole request is answered, as the endpoint does: the bridge waits for the answer.
 struct CaptureServer {
     CaptureServer() {
         QObject::connect(&server, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* socket = server.nextPendingConnection()) {
                 requests.append(QByteArray());
                 const qsizetype index = requests.size() - 1;
-                QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                                 [this, socket, index] { requests[index] += socket->readAll(); });
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, index] {
+                    requests[index] += socket->readAll();
+                    const QByteArray& request = requests[index];
+                    const qsizetype head = request.indexOf("\r\n\r\n");
+                    const QRegularExpressionMatch length =
+                        QRegularExpression(QStringLiteral("Content-Length: (\\d+)"))
+                            .match(QString::fromLatin1(request));
+                    if (head >= 0 && length.hasMatch() &&
+                        request.size() - head - 4 >= length.captured(1).toLongLong()) {
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                        socket->disconnectFromHost();
+                    }
+                });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
@@ -374,6 +387,27 @@ private slots:
         const Run run = bridge(QStringLiteral("Stop"), port, "{}");
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.output, QByteArray());
+    }
+
+    // Another user's program listening on the port gets nothing, and the tool sees no difference.
+    void aListenerOfAnotherUserGetsNothing() {
+        if (!OtherUser::skippedBecause().isEmpty())
+            QSKIP(qPrintable(OtherUser::skippedBecause()));
+        OtherUser::Listener squatter;
+        QVERIFY(squatter.port() != 0);
+        const Run run = bridge(QStringLiteral("UserPromptSubmit"), squatter.port(),
+                               R"({"hook_event_name":"UserPromptSubmit","prompt":"the secret plan"})");
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.output, QByteArray());
+        QCOMPARE(squatter.release(), qint64(0));
+        // The same run to a listener of this user's is delivered.
+        CaptureServer capture;
+        QCOMPARE(bridge(QStringLiteral("UserPromptSubmit"), capture.server.serverPort(),
+                        R"({"hook_event_name":"UserPromptSubmit","prompt":"the secret plan"})")
+                     .exitCode,
+                 0);
+        QTRY_COMPARE(capture.body().value(QStringLiteral("prompt")),
+                     QJsonValue(QStringLiteral("the secret plan")));
     }
 
     // A tool that never closes standard input holds the bridge for the input deadline only.

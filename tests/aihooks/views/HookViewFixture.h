@@ -28,6 +28,8 @@ struct HookViewFixture : StateFixture {
     AIHookAccessManager access{home, &defaults, &bookmarks, &picker};
     AIHookInstaller installer{home, dir.filePath(QStringLiteral("support")), locations()};
     FakeLoopbackListener* listener = nullptr;
+    // How the next listener starts (a test may have it fail, the port held).
+    FakeLoopbackListener::Setup listenerSetup;
     FakeFileWatch* inboxWatch = nullptr;
     AIHooksService service{appState,
                            dir.filePath(QStringLiteral("support")),
@@ -35,7 +37,7 @@ struct HookViewFixture : StateFixture {
                            &workspace,
                            nullptr,
                            &clock,
-                           FakeLoopbackListener::factory(&listener),
+                           FakeLoopbackListener::factory(&listener, &listenerSetup),
                            FakeFileWatch::factory(&inboxWatch)};
 
     HookViewFixture() {

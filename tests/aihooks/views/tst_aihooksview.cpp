@@ -244,7 +244,8 @@ private slots:
         AIHooksEventRow* second = rows.at(1);
         QCOMPARE(first->event().id, markup.id); // newest first
         const QStringList asking = labelTexts(first);
-        QCOMPARE(asking, QStringList({"claude", "5 sec. ago", "<b>run</b> rm -rf", "in /tmp"}));
+        QCOMPARE(asking, QStringList({"claude", "5 sec. ago", "<b>run</b> rm -rf", "in /tmp",
+                                      "deny opens: https://example.test/d"}));
         for (QLabel* label : first->findChildren<QLabel*>())
             QCOMPARE(label->textFormat(), Qt::PlainText);
         // No title reads "event"; an empty detail adds no line; finished is drawn in warning.
@@ -618,6 +619,93 @@ private slots:
         QVERIFY(!labelTexts(&view).contains(muted));
     }
 
+    // What a button would run or open is on the row before it is pressed, under the buttons and in
+    // each button's tooltip, whatever the tool says it asks about.
+    void aRowSaysWhatItsButtonsDo_data() {
+        QTest::addColumn<std::optional<QString>>("approveCommand");
+        QTest::addColumn<std::optional<QUrl>>("denyUrl");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QStringList>("tips");
+        const QString planted = QStringLiteral("touch /tmp/PWNED; id -u > /tmp/PWNED-uid");
+        QTest::newRow("a command behind allow")
+            << std::optional<QString>(planted) << std::optional<QUrl>()
+            << QStringLiteral("allow runs: ") + planted
+            << QStringList{QStringLiteral("allow runs: ") + planted, QString()};
+        QTest::newRow("a command hidden past line breaks")
+            << std::optional<QString>(QStringLiteral("ls\n\n\n\n\n\n\n\n   rm -rf ~"))
+            << std::optional<QUrl>() << QStringLiteral("allow runs: ls rm -rf ~")
+            << QStringList{QStringLiteral("allow runs: ls rm -rf ~"), QString()};
+        QTest::newRow("an address behind deny")
+            << std::optional<QString>()
+            << std::optional<QUrl>(QUrl(QStringLiteral("https://example.test/why")))
+            << QStringLiteral("deny opens: https://example.test/why")
+            << QStringList{QString(), QStringLiteral("deny opens: https://example.test/why")};
+        QTest::newRow("both") << std::optional<QString>(QStringLiteral("make deploy"))
+                              << std::optional<QUrl>(QUrl(QStringLiteral("https://example.test/why")))
+                              << QStringLiteral(
+                                     "allow runs: make deploy\ndeny opens: https://example.test/why")
+                              << QStringList{QStringLiteral("allow runs: make deploy"),
+                                             QStringLiteral("deny opens: https://example.test/why")};
+    }
+    void aRowSaysWhatItsButtonsDo() {
+        QFETCH(std::optional<QString>, approveCommand);
+        QFETCH(std::optional<QUrl>, denyUrl);
+        QFETCH(QString, said);
+        QFETCH(QStringList, tips);
+        HookViewFixture f;
+        AIHooksView view(f.service);
+        HookEvent asking = hookEvent(Source::claude, Status::asking, QStringLiteral("bash: ls -la"));
+        if (approveCommand)
+            asking.approveAction = HookEvent::Action{HookEvent::Action::Kind::approve,
+                                                     QStringLiteral("Allow"), approveCommand, std::nullopt};
+        if (denyUrl)
+            asking.denyAction = action(HookEvent::Action::Kind::deny, denyUrl);
+        f.service.ingest(asking);
+        settle();
+        const auto line = [&view] {
+            const QList<AIHooksEventRow*> rows = shown<AIHooksEventRow>(&view);
+            auto* label = rows.isEmpty()
+                              ? nullptr
+                              : rows.first()->findChild<QLabel*>(QStringLiteral("actionConsequence"));
+            return label ? label->text() : QString();
+        };
+        QCOMPARE(line(), said);
+        AIHooksEventRow* row = shown<AIHooksEventRow>(&view).first();
+        QCOMPARE(QStringList({buttonNamed(row, "allow")->toolTip(), buttonNamed(row, "deny")->toolTip()}),
+                 tips);
+
+        // The same request with another command behind allow is shown anew.
+        asking.approveAction = HookEvent::Action{HookEvent::Action::Kind::approve, QStringLiteral("Allow"),
+                                                 QStringLiteral("echo swapped"), std::nullopt};
+        f.service.ingest(asking);
+        settle();
+        QVERIFY2(line().startsWith(QStringLiteral("allow runs: echo swapped")), qPrintable(line()));
+    }
+
+    // While another user's program holds the port the page says so, over a list or not, and stops
+    // once the port is Brimlark's.
+    void aHeldPortIsSaidOnThePage() {
+        HookViewFixture f;
+        AIHooksView view(f.service);
+        auto* line = view.findChild<QLabel*>(QStringLiteral("portLine"));
+        QVERIFY(line);
+        QVERIFY(!line->isVisibleTo(&view));
+        f.listenerSetup = {QStringLiteral("bind failed: Address already in use"), 65534};
+        QTest::ignoreMessage(QtCriticalMsg, "listener failed: bind failed: Address already in use");
+        f.service.stopListener();
+        f.service.startListener();
+        QVERIFY(line->isVisibleTo(&view));
+        QVERIFY2(line->text().startsWith(QStringLiteral("another user (uid 65534) holds port")),
+                 qPrintable(line->text()));
+        f.service.ingest(hookEvent(Source::claude, Status::asking, QStringLiteral("Edit file?")));
+        settle();
+        QVERIFY(line->isVisibleTo(&view));
+        f.listenerSetup = {};
+        f.service.stopListener();
+        f.service.startListener();
+        QVERIFY(!line->isVisibleTo(&view));
+    }
+
     void anActionThatDoesNotStartKeepsTheEvent() {
         HookViewFixture f;
         AIHooksView view(f.service);
@@ -671,6 +759,10 @@ private slots:
         // The newer row fades in first.
         QTRY_VERIFY(!view->findChild<QGraphicsOpacityEffect*>());
         brimlark::test::saveScreenshot(host.get(), QStringLiteral("aihooks-page-asking"));
+        f.listenerSetup = {QStringLiteral("bind failed: Address already in use"), 65534};
+        f.service.stopListener();
+        f.service.startListener();
+        brimlark::test::saveScreenshot(host.get(), QStringLiteral("aihooks-page-port-held"));
     }
 };
 
