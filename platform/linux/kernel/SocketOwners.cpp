@@ -210,18 +210,21 @@ std::optional<quint32> ownerInTables(const sockaddr_in& local, const sockaddr_in
          tableAddress(mapped(local.sin_addr), localPort)},
     };
     for (const auto& table : tables) {
-        std::optional<Row> found;
+        // A row's fields point into the reader's buffer: everything needed is taken out of the
+        // row while it is read.
+        bool found = false;
+        std::optional<quint32> owner;
         forEachLine(table.table, [&](QByteArrayView line) {
             const std::optional<Row> row = rowOf(line);
-            if (row && row->local == table.own && row->remote == table.other)
-                found = row;
+            if (row && row->local == table.own && row->remote == table.other) {
+                found = true;
+                // A socket its program has closed is listed without an inode, as root's.
+                owner = row->inode == "0" ? std::nullopt : row->uid;
+            }
             return !found;
         });
-        if (!found)
-            continue;
-        if (found->inode == "0")
-            return std::nullopt;
-        return found->uid;
+        if (found)
+            return owner;
     }
     return std::nullopt;
 }
