@@ -51,18 +51,6 @@ std::optional<QString> lowered(const std::optional<QString>& text) {
     return text->toLower();
 }
 
-QString sourceName(Source source) {
-    switch (source) {
-    case Source::claude:
-        return QStringLiteral("claude");
-    case Source::codex:
-        return QStringLiteral("codex");
-    case Source::other:
-        break;
-    }
-    return QStringLiteral("ai");
-}
-
 QString statusPhrase(Status status) {
     switch (status) {
     case Status::idle:
@@ -109,7 +97,7 @@ CompactHiddenStatusView::Content aiContent(const HookEvent& event) {
     content.iconColor = event.status == Status::asking  ? BrimlarkTheme::accent()
                         : event.status == Status::error ? BrimlarkTheme::danger()
                                                         : BrimlarkTheme::warning();
-    content.headline = sourceName(event.source) + statusPhrase(event.status);
+    content.headline = HookEvent::speakerName(event.source) + statusPhrase(event.status);
     if (event.status == Status::asking) {
         const std::optional<QString> title = lowered(event.title);
         content.secondLine = title && *title != content.headline ? title : lowered(event.detail);

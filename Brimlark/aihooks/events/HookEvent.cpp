@@ -145,6 +145,10 @@ QString HookEvent::sourceText(Source source) {
     return rawValue(source);
 }
 
+QString HookEvent::speakerName(Source source) {
+    return source == Source::other ? QStringLiteral("ai") : sourceText(source);
+}
+
 QString HookEvent::statusText(Status status) {
     return rawValue(status);
 }

@@ -78,6 +78,8 @@ public:
     static QString statusText(Status status);
     static std::optional<Source> sourceFromText(const QString& text);
     static std::optional<Status> statusFromText(const QString& text);
+    // The tool as a sentence names it: "claude", "codex", and "ai" for any other.
+    static QString speakerName(Source source);
 
     // True for the 36-character 8-4-4-4-12 hexadecimal form, either letter case, nothing else.
     static bool isUuidText(QStringView text);

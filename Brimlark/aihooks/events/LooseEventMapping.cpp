@@ -138,18 +138,6 @@ std::optional<QString> firstQuestion(const QJsonObject& object) {
         questions.toArray().at(0).toObject().value(QLatin1String("question")));
 }
 
-QString sourceName(Source source) {
-    switch (source) {
-    case Source::claude:
-        return QStringLiteral("claude");
-    case Source::codex:
-        return QStringLiteral("codex");
-    case Source::other:
-        break;
-    }
-    return QStringLiteral("ai");
-}
-
 } // namespace
 
 std::optional<QString> LooseEventMapping::stringValue(const QJsonValue& value) {
@@ -285,7 +273,7 @@ QString LooseEventMapping::makeTitle(const QJsonObject& object, const std::optio
         if (named(QLatin1String("PermissionRequest"))) {
             // A question to the user says what it asks; approving "askuserquestion" says nothing.
             if (const std::optional<QString> question = firstQuestion(object))
-                return sourceName(source) + QStringLiteral(" asks: ") + *question;
+                return HookEvent::speakerName(source) + QStringLiteral(" asks: ") + *question;
             return toolName ? QStringLiteral("approve ") + tool : QStringLiteral("approval needed");
         }
         if (named(QLatin1String("Elicitation")))

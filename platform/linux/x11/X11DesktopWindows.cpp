@@ -1,6 +1,7 @@
 #include "platform/linux/x11/X11DesktopWindows.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/linux/x11/XcbRoot.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -19,29 +20,12 @@
 
 namespace {
 
-template <typename T> struct FreeDeleter {
-    void operator()(T* p) const { std::free(p); }
-};
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter<T>>;
-
 constexpr quint32 allDesktops = 0xFFFFFFFF;
 // The dock among the window types of Qt's xcb platform (QXcbWindow::WindowType).
 constexpr int xcbDockType = 0x4;
 // _NET_WM_STATE client message actions, and the source a pager gives in _NET_ACTIVE_WINDOW.
 constexpr quint32 stateAdd = 1;
 constexpr quint32 sourcePager = 2;
-
-// The screen number in DISPLAY (":0.1" is screen 1); 0 when none is given.
-int displayScreen() {
-    const QByteArray display = qgetenv("DISPLAY");
-    const int colon = display.lastIndexOf(':');
-    const int dot = display.indexOf('.', colon < 0 ? 0 : colon);
-    if (dot < 0)
-        return 0;
-    bool ok = false;
-    const int screen = display.mid(dot + 1).toInt(&ok);
-    return ok ? screen : 0;
-}
 
 } // namespace
 
@@ -52,11 +36,12 @@ X11DesktopWindows::X11DesktopWindows(QObject* parent) : DesktopWindows(parent) {
     if (!x11 || !x11->connection())
         return;
     m_connection = x11->connection();
-    const int screenNumber = displayScreen();
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && screens.rem > 1; ++i)
-        xcb_screen_next(&screens);
-    m_root = screens.data->root;
+    const xcb_screen_t* screen = xcbDisplayRootScreen(m_connection);
+    if (!screen) {
+        m_connection = nullptr;
+        return;
+    }
+    m_root = screen->root;
 
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(m_connection, &xcb_shape_id);
     m_hasShape = shape && shape->present;
@@ -67,8 +52,9 @@ X11DesktopWindows::X11DesktopWindows(QObject* parent) : DesktopWindows(parent) {
         m_hasXfixes = version != nullptr;
         m_xfixesFirstEvent = xfixes->first_event;
     }
-    m_compositorSelection =
-        atom(QByteArrayLiteral("_NET_WM_CM_S%1").replace("%1", QByteArray::number(screenNumber)).constData());
+    m_compositorSelection = atom(QByteArrayLiteral("_NET_WM_CM_S%1")
+                                     .replace("%1", QByteArray::number(xcbDisplayScreen()))
+                                     .constData());
     if (m_hasXfixes) {
         xcb_xfixes_select_selection_input(m_connection, m_root, m_compositorSelection,
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |

@@ -1,6 +1,7 @@
 #include "platform/linux/x11/X11WorkAreas.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/linux/x11/XcbRoot.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -12,23 +13,6 @@
 #include <xcb/xcb.h>
 
 namespace {
-
-template <typename T> struct FreeDeleter {
-    void operator()(T* p) const { std::free(p); }
-};
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter<T>>;
-
-// The screen number in DISPLAY (":0.1" is screen 1); 0 when none is given.
-int displayScreen() {
-    const QByteArray display = qgetenv("DISPLAY");
-    const int colon = display.lastIndexOf(':');
-    const int dot = display.indexOf('.', colon < 0 ? 0 : colon);
-    if (dot < 0)
-        return 0;
-    bool ok = false;
-    const int screen = display.mid(dot + 1).toInt(&ok);
-    return ok ? screen : 0;
-}
 
 QList<QRect> rectangles(const QList<quint32>& values) {
     QList<QRect> result;
@@ -62,12 +46,13 @@ X11WorkAreas::X11WorkAreas(QObject* parent) : QObject(parent) {
     if (!x11 || !x11->connection())
         return;
     m_connection = x11->connection();
-    const int screenNumber = displayScreen();
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && screens.rem > 1; ++i)
-        xcb_screen_next(&screens);
-    m_root = screens.data->root;
-    m_rootWidth = screens.data->width_in_pixels;
+    const xcb_screen_t* screen = xcbDisplayRootScreen(m_connection);
+    if (!screen) {
+        m_connection = nullptr;
+        return;
+    }
+    m_root = screen->root;
+    m_rootWidth = screen->width_in_pixels;
     // The properties' changes are read off the root window; Qt's own mask on it is kept.
     XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
         m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr));
