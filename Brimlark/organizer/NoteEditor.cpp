@@ -511,13 +511,14 @@ void NoteEditor::keyPressEvent(QKeyEvent* event) {
     // them is spent on a cut. With a selection, moving by a character only collapses it. Left
     // and Right go the way the paragraph runs: in right-to-left text Left goes on in the text.
     const bool single = !cursor.hasSelection();
-    const bool rightToLeft = lineIsRightToLeft(cursor.block());
     const bool left = (single && event == QKeySequence::MoveToPreviousChar) ||
                       event == QKeySequence::SelectPreviousChar ||
                       event == QKeySequence::MoveToPreviousWord || event == QKeySequence::SelectPreviousWord;
     const bool right = (single && event == QKeySequence::MoveToNextChar) ||
                        event == QKeySequence::SelectNextChar || event == QKeySequence::MoveToNextWord ||
                        event == QKeySequence::SelectNextWord;
+    // Only for the arrows: a line without a strong character is read to its end.
+    const bool rightToLeft = (left || right) && lineIsRightToLeft(cursor.block());
     const bool backward =
         (rightToLeft ? right : left) || (single && event == QKeySequence::DeleteStartOfWord);
     const bool forward = (rightToLeft ? left : right) || (single && event == QKeySequence::DeleteEndOfWord);

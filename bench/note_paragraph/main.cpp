@@ -36,9 +36,9 @@ double percentile(std::vector<double> values, double p) {
 
 // `size` characters of a log line: words and spaces, on one line or in lines of 80.
 QString logText(qsizetype size, bool oneLine) {
-    static const QString words = QStringLiteral(
-        "2026-12-13T08:11:12Z worker[4242] GET /api/v2/items?page=7 200 12ms user=ana "
-        "trace=9f1c2e7a cache=hit bytes=18234 ");
+    static const QString words =
+        QStringLiteral("2026-12-13T08:11:12Z worker[4242] GET /api/v2/items?page=7 200 12ms user=ana "
+                       "trace=9f1c2e7a cache=hit bytes=18234 ");
     QString text;
     text.reserve(size);
     for (qsizetype i = 0; i < size; ++i)
@@ -107,11 +107,12 @@ int main(int argc, char** argv) {
         const Figures one = bare(logText(size, true), keystrokes);
         const Figures columns = bare(logText(size, false), keystrokes);
         const Figures notes = page(logText(size, true), keystrokes);
-        std::printf("%-10lld %10.2f / %8.2f %10.2f / %8.2f %10.2f / %8.2f  %s\n", static_cast<long long>(size),
-                    one.medianMs, one.p99Ms, columns.medianMs, columns.p99Ms, notes.medianMs, notes.p99Ms,
-                    one.p99Ms <= frameMs ? "yes" : "NO");
+        std::printf("%-10lld %10.2f / %8.2f %10.2f / %8.2f %10.2f / %8.2f  %s\n",
+                    static_cast<long long>(size), one.medianMs, one.p99Ms, columns.medianMs, columns.p99Ms,
+                    notes.medianMs, notes.p99Ms, one.p99Ms <= frameMs ? "yes" : "NO");
     }
-    std::printf("\n(%d keystrokes each, in the middle of the text; ms from the key to the end of the paint)\n",
-                keystrokes);
+    std::printf(
+        "\n(%d keystrokes each, in the middle of the text; ms from the key to the end of the paint)\n",
+        keystrokes);
     return 0;
 }

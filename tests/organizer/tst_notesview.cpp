@@ -135,6 +135,7 @@ private slots:
         const QList<Note> before = f.service->notes();
         QVERIFY(!view.isOfferingUndo());
         view.deleteButton()->click();
+        QCOMPARE(view.undoDeleteButton()->accessibleName(), QStringLiteral("undo delete"));
         QVERIFY(view.draft() != deleted);
         QVERIFY(view.isOfferingUndo());
         QCoreApplication::processEvents();
@@ -148,7 +149,9 @@ private slots:
                 QVERIFY(!view.draft().endsWith(QStringLiteral("xy")));
                 QVERIFY(f.service->notes().size() < before.size() || file.isEmpty());
             } else if (how == QLatin1String("late")) {
-                f.clock.advance(NotesView::undoOffer);
+                f.clock.advance(NotesView::undoOffer - std::chrono::milliseconds(1));
+                QVERIFY(view.isOfferingUndo());
+                f.clock.advance(std::chrono::milliseconds(1));
                 QVERIFY(!view.isOfferingUndo());
             }
             QTest::keyClick(view.editor(), Qt::Key_Z, Qt::ControlModifier);
@@ -167,17 +170,6 @@ private slots:
         // Nothing more to take back: a further Ctrl+Z changes nothing.
         QTest::keyClick(view.editor(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(bodies(f.service->notes()), bodies(before));
-    }
-
-    void theUndoOfferGoesAfterAFewSeconds() {
-        NotesFixture f(twoNotes);
-        NotesView view(*f.service, &f.workspace, nullptr, &f.clock);
-        view.deleteButton()->click();
-        QCOMPARE(view.undoDeleteButton()->accessibleName(), QStringLiteral("undo delete"));
-        f.clock.advance(NotesView::undoOffer - std::chrono::milliseconds(1));
-        QVERIFY(view.isOfferingUndo());
-        f.clock.advance(std::chrono::milliseconds(1));
-        QVERIFY(!view.isOfferingUndo());
     }
 
     void aSaveThatFailsIsToldAndRetried_data() {
