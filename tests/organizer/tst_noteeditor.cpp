@@ -434,9 +434,10 @@ private slots:
             QStringList texts;
             for (QTextBlock block = shown.document()->begin(); block.isValid(); block = block.next())
                 texts.append(block.text());
-            return texts.join(QChar(u'|')).split(QChar(u'|'));
+            return texts;
         };
         const QStringList before = shownLines(editor);
+        // The body holds a line end (a CRLF counted once) between every two lines shown.
         QCOMPARE(editor.body().count(QChar(u'\r')) + editor.body().count(QChar(u'\n')) -
                      editor.body().count(QStringLiteral("\r\n")),
                  lines - 1);
@@ -476,13 +477,13 @@ private slots:
         QFETCH(int, salt);
         QFETCH(bool, windows);
         QFETCH(int, script);
-        const Script kind_ = Script(script);
-        const bool special = kind_ != Script::Plain;
+        const Script writing = Script(script);
+        const bool special = writing != Script::Plain;
         const quint32 seed = qEnvironmentVariableIsSet("NOTE_EDITOR_SEED")
                                  ? qEnvironmentVariable("NOTE_EDITOR_SEED").toUInt()
                                  : QRandomGenerator::global()->generate();
         QRandomGenerator random(seed * 7919u + quint32(salt));
-        const QString loaded = randomText(random, 12, 3, windows, kind_);
+        const QString loaded = randomText(random, 12, 3, windows, writing);
         Editor editor;
         const Probe probe(editor);
         editor.setBody(loaded);
@@ -508,18 +509,18 @@ private slots:
                                 Qt::NoModifier);
         };
         std::vector<QString> keys = {QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("!")};
-        if (kind_ == Script::Special) {
+        if (writing == Script::Special) {
             keys.insert(keys.end(),
                         {QStringLiteral("\u00a0"), QStringLiteral("\t"), QStringLiteral("\U0001F600"),
                          QStringLiteral("\u2028"), QStringLiteral(":"), QStringLiteral("\u2029")});
-        } else if (kind_ == Script::Clusters) {
+        } else if (writing == Script::Clusters) {
             // Halves of what the text holds, as a keyboard or an emoji picker types them: typed
             // beside their other halves they make one.
             keys.insert(keys.end(),
                         {QStringLiteral("\U0001F1EB"), QStringLiteral("\U0001F1F7"),
                          QStringLiteral("\U0001F3FD"), QStringLiteral("\U0001F44D"), QStringLiteral("\u1161"),
                          QStringLiteral("\u11a8"), QStringLiteral("\u0301")});
-        } else if (kind_ == Script::RightToLeft) {
+        } else if (writing == Script::RightToLeft) {
             keys.insert(keys.end(),
                         {QStringLiteral("\u05d0"), QStringLiteral("\u05e9"), QStringLiteral("5")});
         }
@@ -598,7 +599,7 @@ private slots:
                 inserted = choice == 0   ? edges.at(random.bounded(int(edges.size())))
                            : choice == 1 ? QStringLiteral("one\r\ntwo\r\n") +
                                                QString(NoteEditor::longestLine + 500, QChar(u'w'))
-                                         : randomText(random, 3, choice == 2 ? 1 : 0, true, kind_);
+                                         : randomText(random, 3, choice == 2 ? 1 : 0, true, writing);
                 step =
                     QStringLiteral("paste of %1 characters at %2-%3").arg(inserted.size()).arg(from).arg(to);
                 QApplication::clipboard()->setText(inserted);
