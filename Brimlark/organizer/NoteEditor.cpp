@@ -134,13 +134,16 @@ NoteEditor::NoteEditor(QWidget* parent) : QPlainTextEdit(parent) {
     connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
         if (m_adjusting)
             return;
-        // Undo and redo give back states that were whole; a change there would cut the redo steps.
-        if (document()->availableRedoSteps() == 0) {
+        // Undo and redo give back states that were whole: a change there would cut the redo steps,
+        // or put back at once what an undo took away.
+        const int undoSteps = document()->availableUndoSteps();
+        if (document()->availableRedoSteps() == 0 && undoSteps >= m_undoSteps) {
             m_adjusting = true;
             joinSplitCharacters(position, added);
             keepLineEndsApart(position, added);
             m_adjusting = false;
         }
+        m_undoSteps = document()->availableUndoSteps();
         noteSeparators(position, added);
     });
 }
@@ -243,6 +246,7 @@ void NoteEditor::setBody(const QString& body) {
     QTextCursor cursor(doc);
     insertBody(cursor, body);
     doc->setUndoRedoEnabled(true);
+    m_undoSteps = 0;
     doc->setModified(false);
     setTextCursor(QTextCursor(doc));
 }

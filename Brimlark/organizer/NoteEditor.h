@@ -93,4 +93,6 @@ private:
 
     // Set while the two above change the document from within its change signal.
     bool m_adjusting = false;
+    // The document's undo steps after the last change: fewer now means the change was an undo.
+    int m_undoSteps = 0;
 };

@@ -640,7 +640,10 @@ private slots:
             model = body;
         }
         step = QStringLiteral("undoing everything");
-        for (int i = 0; i < steps && editor.document()->isUndoAvailable(); ++i)
+        // Bounded by the document's own count, not the steps made: Qt may hold more undo steps
+        // than edits (a typed character after a deletion, say, is a step of its own).
+        for (int i = editor.document()->availableUndoSteps(); i > 0 && editor.document()->isUndoAvailable();
+             --i)
             editor.undo();
         QVERIFY2(editor.body() == loaded, fail(difference(editor.body(), loaded)));
     }
