@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHashFunctions>
+#include <QJsonObject>
 #include <QMetaType>
 #include <QString>
 #include <QUuid>
@@ -11,6 +12,10 @@ struct Note {
     QUuid id;
     QString body;
     QDateTime updatedAt;
+    // The keys the file held beside those three, as they were: written back with the note, so
+    // that what another program or a later version stored in it outlives our saves. Not part of
+    // what makes two notes equal.
+    QJsonObject otherKeys;
 
     bool operator==(const Note& other) const {
         return id == other.id && body == other.body && updatedAt == other.updatedAt;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -31,6 +32,11 @@ const std::array<QString, 7> separatorTexts = {
 };
 constexpr int cutIndex = 0;
 constexpr int lineFeedIndex = 1;
+constexpr int crLfIndex = 2;
+constexpr int crIndex = 3;
+
+// How far past a piece's longest length a cut may go to end a character the user sees.
+constexpr qsizetype graphemeWindow = 256;
 
 // The index in separatorTexts of the line end starting at `text[at]`, or -1.
 int lineEndAt(QStringView text, qsizetype at) {
@@ -83,34 +89,147 @@ bool endsWord(QChar c, bool punctuation) {
     }
 }
 
-// Whether a piece may start at `line[at]`: not inside a character or a cluster.
-bool startsCharacter(QStringView line, qsizetype at) {
-    if (at <= 0 || at >= line.size())
-        return true;
-    const QChar c = line.at(at);
-    return !c.isLowSurrogate() && !c.isMark() && c != QChar(0x200d) && line.at(at - 1) != QChar(0x200d);
-}
-
-// Where to end the piece of `line` that starts at `from` and may reach `limit`.
+// Where to end the piece of `line` that starts at `from` and may reach `limit`: only between two
+// characters as the user sees them (grapheme clusters: a flag's two halves, an emoji with its
+// skin tone or its tag characters, a syllable written in jamo, a letter with its marks stay
+// together). `from` is itself such a boundary, so the clusters are found from there on.
 qsizetype cutBefore(QStringView line, qsizetype from, qsizetype limit) {
+    const qsizetype end = std::min(line.size(), limit + graphemeWindow);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line.constData() + from, end - from);
+    const auto startsCharacter = [&](qsizetype at) {
+        if (at >= end)
+            return true;
+        graphemes.setPosition(at - from);
+        return graphemes.isAtBoundary();
+    };
     for (const bool punctuation : {false, true}) {
         for (qsizetype at = limit; at > from + 1 && at > limit - NoteEditor::wordWindow; --at) {
-            if (endsWord(line.at(at - 1), punctuation) && startsCharacter(line, at))
+            if (endsWord(line.at(at - 1), punctuation) && startsCharacter(at))
                 return at;
         }
     }
-    qsizetype at = limit;
-    while (at < line.size() && !startsCharacter(line, at))
-        ++at;
-    return at;
+    if (startsCharacter(limit))
+        return limit;
+    graphemes.setPosition(limit - from);
+    const qsizetype next = graphemes.toNextBoundary();
+    return next < 0 ? end : from + next;
+}
+
+// Whether `left` followed by `right` has a boundary between characters the user sees at the join.
+bool characterBoundary(QStringView left, QStringView right) {
+    if (left.isEmpty() || right.isEmpty())
+        return true;
+    constexpr qsizetype context = 32;
+    const QStringView tail = left.right(std::min(left.size(), context));
+    const QString joined = tail.toString() + right.left(std::min(right.size(), context)).toString();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, joined);
+    graphemes.setPosition(tail.size());
+    return graphemes.isAtBoundary();
 }
 
 } // namespace
 
 NoteEditor::NoteEditor(QWidget* parent) : QPlainTextEdit(parent) {
     NoteEditorAccessible::install();
-    connect(document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int added) { noteSeparators(position, added); });
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        if (m_adjusting)
+            return;
+        // Undo and redo give back states that were whole: a change there would cut the redo steps,
+        // or put back at once what an undo took away.
+        const int undoSteps = document()->availableUndoSteps();
+        if (document()->availableRedoSteps() == 0 && undoSteps >= m_undoSteps) {
+            m_adjusting = true;
+            joinSplitCharacters(position, added);
+            keepLineEndsApart(position, added);
+            m_adjusting = false;
+        }
+        m_undoSteps = document()->availableUndoSteps();
+        noteSeparators(position, added);
+    });
+}
+
+bool NoteEditor::followsLoneCr(const QTextBlock& block) {
+    for (QTextBlock before = block.previous();
+         before.isValid() && before.position() > 0 && before.length() == 1; before = before.previous()) {
+        const int index = separatorIndex(before);
+        if (index != cutIndex)
+            return index == crIndex;
+    }
+    return false;
+}
+
+void NoteEditor::keepLineEndsApart(int position, int added) {
+    // A lone CR line end followed, with nothing between, by an LF one reads back as one CRLF: an
+    // empty line the user sees would be gone at the next start. An edit can bring the two together
+    // (Return after the CR, BackSpace over what stood between, a paste ending in CR); the LF then
+    // becomes a CRLF, which reads back as the two line ends the user sees. It is changed within
+    // the edit's own undo step, so that undo and redo give back exactly what was shown.
+    QTextDocument* doc = document();
+    QTextBlock block = doc->findBlock(position);
+    const QTextBlock last = doc->findBlock(position + added);
+    // The paragraph after the edit, and one more: an empty paragraph may stand between.
+    QTextBlock stop = last.isValid() ? last.next() : QTextBlock();
+    for (int i = 0; i < 2 && stop.isValid(); ++i)
+        stop = stop.next();
+    for (; block.isValid() && block != stop; block = block.next()) {
+        if (block.position() == 0 || separatorIndex(block) != lineFeedIndex || !followsLoneCr(block))
+            continue;
+        QTextCursor cursor(block);
+        cursor.joinPreviousEditBlock();
+        QTextCharFormat format = block.charFormat();
+        format.setProperty(separatorProperty, crLfIndex);
+        cursor.setBlockCharFormat(format);
+        cursor.endEditBlock();
+        block.setUserState(crLfIndex);
+    }
+}
+
+void NoteEditor::joinSplitCharacters(int position, int added) {
+    // Typing a skin tone, a mark or a joiner right at a cut, or deleting what stood between two
+    // halves of a flag, makes one character of two sides of a cut; the two pieces then become one
+    // again (at most twice a piece's length, still far below what a keystroke feels), within the
+    // edit's own undo step.
+    QTextDocument* doc = document();
+    QTextBlock block = doc->findBlock(position);
+    const int end = position + added;
+    while (block.isValid() && block.position() <= end + 1) {
+        const QTextBlock next = block.next();
+        if (!isCut(next) || characterBoundary(block.text(), next.text())) {
+            block = next;
+            continue;
+        }
+        QTextCursor cursor(doc);
+        cursor.setPosition(next.position() - 1);
+        cursor.setPosition(next.position(), QTextCursor::KeepAnchor);
+        cursor.joinPreviousEditBlock();
+        cursor.removeSelectedText();
+        cursor.endEditBlock();
+        block = doc->findBlock(cursor.position());
+        block.setUserState(separatorIndex(block));
+    }
+}
+
+bool NoteEditor::lineIsRightToLeft(const QTextBlock& block) {
+    // The first strong character of the whole line decides, as it does for a paragraph.
+    QTextBlock piece = block;
+    while (isCut(piece))
+        piece = piece.previous();
+    for (; piece.isValid(); piece = piece.next()) {
+        for (const QChar c : piece.text()) {
+            switch (c.direction()) {
+            case QChar::DirL:
+                return false;
+            case QChar::DirR:
+            case QChar::DirAL:
+                return true;
+            default:
+                break;
+            }
+        }
+        if (!isCut(piece.next()))
+            break;
+    }
+    return false;
 }
 
 bool NoteEditor::isCut(const QTextBlock& block) {
@@ -127,6 +246,7 @@ void NoteEditor::setBody(const QString& body) {
     QTextCursor cursor(doc);
     insertBody(cursor, body);
     doc->setUndoRedoEnabled(true);
+    m_undoSteps = 0;
     doc->setModified(false);
     setTextCursor(QTextCursor(doc));
 }
@@ -170,9 +290,15 @@ QString NoteEditor::body() const {
 }
 
 void NoteEditor::noteSeparators(int position, int added) {
+    // One paragraph more on either side: removing a separator keeps one of the two paragraphs'
+    // records, not always the one whose separator is left.
     const QTextDocument* doc = document();
-    for (QTextBlock block = doc->findBlock(position); block.isValid() && block.position() <= position + added;
-         block = block.next())
+    QTextBlock block = doc->findBlock(position);
+    if (block.previous().isValid())
+        block = block.previous();
+    const QTextBlock last = doc->findBlock(position + added);
+    const QTextBlock stop = last.isValid() && last.next().isValid() ? last.next().next() : QTextBlock();
+    for (; block.isValid() && block != stop; block = block.next())
         block.setUserState(separatorIndex(block));
 }
 
@@ -261,7 +387,8 @@ void NoteEditor::insertBody(QTextCursor& cursor, const QString& text) {
         qsizetype at = 0;
         if (isLong) {
             qsizetype room = pieceLength - before;
-            if (room < wordWindow && before > 0) {
+            if (room < wordWindow && before > 0 &&
+                characterBoundary(QStringView(cursor.block().text()).left(cursor.positionInBlock()), line)) {
                 insertCut();
                 room = pieceLength;
             }
@@ -278,7 +405,8 @@ void NoteEditor::insertBody(QTextCursor& cursor, const QString& text) {
         if (last) {
             // The rest of the paragraph goes on in a piece of its own where it would be too long.
             if (after > 0 && !line.isEmpty() &&
-                (at > 0 ? 0 : before) + line.size() - at + after > longestLine)
+                (at > 0 ? 0 : before) + line.size() - at + after > longestLine &&
+                characterBoundary(line, QStringView(cursor.block().text()).mid(cursor.positionInBlock())))
                 insertCut();
             pending = all.size();
             break;
@@ -309,6 +437,11 @@ void NoteEditor::keyPressEvent(QKeyEvent* event) {
         QPlainTextEdit::keyPressEvent(event);
         return;
     }
+    if (event == QKeySequence::Undo && !document()->isUndoAvailable()) {
+        emit nothingToUndo();
+        event->accept();
+        return;
+    }
     QTextCursor cursor = textCursor();
     const bool plainBackspace =
         event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
@@ -322,38 +455,96 @@ void NoteEditor::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // Deleting and typing that may bring two line ends or two halves of a character together are
+    // made here, each in an edit block of its own: what keepLineEndsApart and joinSplitCharacters
+    // then change is joined to that block and undone with it (Qt's own single deletions and typed
+    // characters are undo steps nothing can be joined to).
     if ((plainBackspace || event == QKeySequence::Delete) && !cursor.hasSelection()) {
         // A cut between pieces is no character: the key takes the one the user sees beyond it.
         const bool backward = plainBackspace;
         QTextCursor beyond = cursor;
         skipCuts(beyond, backward, false);
-        if (beyond.position() != cursor.position()) {
-            if (backward)
-                beyond.deletePreviousChar();
-            else
-                beyond.deleteChar();
+        beyond.beginEditBlock();
+        if (backward)
+            beyond.deletePreviousChar();
+        else
+            beyond.deleteChar();
+        beyond.endEditBlock();
+        setTextCursor(beyond);
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
+    const QString text = event->text();
+    const bool typed = !text.isEmpty() && event->modifiers() != Qt::ControlModifier &&
+                       event->modifiers() != (Qt::ControlModifier | Qt::ShiftModifier) &&
+                       (text.at(0).isPrint() || text.at(0).category() == QChar::Other_Format ||
+                        text.at(0).isHighSurrogate() || text.at(0) == u'\t');
+    const bool besideCut = (cursor.atBlockStart() && isCut(cursor.block())) ||
+                           (cursor.atBlockEnd() && isCut(cursor.block().next()));
+    if (typed && (cursor.hasSelection() || besideCut)) {
+        QTextCharFormat plain = cursor.charFormat();
+        plain.clearProperty(separatorProperty);
+        cursor.beginEditBlock();
+        cursor.insertText(text, plain);
+        cursor.endEditBlock();
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
+    // Ctrl+K deletes to the end of the line on every Linux desktop, whatever key scheme Qt uses.
+    const bool deleteEndOfLine = event == QKeySequence::DeleteEndOfLine ||
+                                 (event->key() == Qt::Key_K && event->modifiers() == Qt::ControlModifier);
+    if (deleteEndOfLine && !cursor.hasSelection()) {
+        // To the end of the line the user sees, which may go on in further pieces.
+        QTextBlock lastPiece = cursor.block();
+        while (isCut(lastPiece.next()))
+            lastPiece = lastPiece.next();
+        const int lineEnd = lastPiece.position() + lastPiece.length() - 1;
+        if (lineEnd > cursor.position()) {
+            cursor.setPosition(lineEnd, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            setTextCursor(cursor);
             ensureCursorVisible();
-            event->accept();
-            return;
         }
+        event->accept();
+        return;
     }
     // Keys that move or delete from the cursor start beyond the cuts beside it, so that none of
-    // them is spent on a cut. With a selection, moving by a character only collapses it.
+    // them is spent on a cut. With a selection, moving by a character only collapses it. Left
+    // and Right go the way the paragraph runs: in right-to-left text Left goes on in the text.
     const bool single = !cursor.hasSelection();
+    const bool left = (single && event == QKeySequence::MoveToPreviousChar) ||
+                      event == QKeySequence::SelectPreviousChar ||
+                      event == QKeySequence::MoveToPreviousWord || event == QKeySequence::SelectPreviousWord;
+    const bool right = (single && event == QKeySequence::MoveToNextChar) ||
+                       event == QKeySequence::SelectNextChar || event == QKeySequence::MoveToNextWord ||
+                       event == QKeySequence::SelectNextWord;
+    // Only for the arrows: a line without a strong character is read to its end.
+    const bool rightToLeft = (left || right) && lineIsRightToLeft(cursor.block());
     const bool backward =
-        (single && event == QKeySequence::MoveToPreviousChar) || event == QKeySequence::SelectPreviousChar ||
-        event == QKeySequence::MoveToPreviousWord || event == QKeySequence::SelectPreviousWord ||
-        (single && event == QKeySequence::DeleteStartOfWord);
-    const bool forward = (single && event == QKeySequence::MoveToNextChar) ||
-                         event == QKeySequence::SelectNextChar || event == QKeySequence::MoveToNextWord ||
-                         event == QKeySequence::SelectNextWord ||
-                         (single && event == QKeySequence::DeleteEndOfWord);
+        (rightToLeft ? right : left) || (single && event == QKeySequence::DeleteStartOfWord);
+    const bool forward = (rightToLeft ? left : right) || (single && event == QKeySequence::DeleteEndOfWord);
     if (backward || forward) {
         const bool select =
             event == QKeySequence::SelectPreviousChar || event == QKeySequence::SelectNextChar ||
             event == QKeySequence::SelectPreviousWord || event == QKeySequence::SelectNextWord;
         const int position = cursor.position();
         skipCuts(cursor, backward, select);
+        const bool character =
+            event == QKeySequence::MoveToPreviousChar || event == QKeySequence::MoveToNextChar ||
+            event == QKeySequence::SelectPreviousChar || event == QKeySequence::SelectNextChar;
+        if (character) {
+            // Along the text by a character as the user sees it: a piece alone may run the other
+            // way than its line (it may start with a word of another script).
+            cursor.movePosition(backward ? QTextCursor::PreviousCharacter : QTextCursor::NextCharacter,
+                                select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+            setTextCursor(cursor);
+            ensureCursorVisible();
+            event->accept();
+            return;
+        }
         if (cursor.position() != position)
             setTextCursor(cursor);
     } else if (!event->text().isEmpty() && !cursor.hasSelection() &&

@@ -27,12 +27,23 @@ class QTextCursor;
 // included).
 //
 // BackSpace and Delete step over a cut between pieces to the character the user sees, and so do
-// the arrow and word keys. Assistive technology reads body() (NoteEditorAccessible).
+// the arrow and word keys (Left and Right in the paragraph's direction); Ctrl+K deletes to the end
+// of the whole line. Cuts fall only between characters as the user sees them (grapheme clusters).
+// Assistive technology reads body() (NoteEditorAccessible).
+//
+// A line end is kept as it was typed or loaded, with one exception that keeps what the user sees:
+// an LF that comes right after a lone CR (an empty line between the two) is written as a CRLF,
+// since "\r\n" would read back as one line end.
 class NoteEditor : public QPlainTextEdit {
     Q_OBJECT
 public:
-    static constexpr int longestLine = 2000;
-    static constexpr int pieceLength = 1000;
+    // A keystroke in one paragraph costs about 0.1-0.2 ms per thousand characters (layout and
+    // paint, measured by bench/note_paragraph): 20,000 characters stay within a few ms, a fraction
+    // of a frame, while twice that came near a frame or past it, pinned to one CPU. Lines up to
+    // that length, as people paste from logs, are never cut; a longer one shows its cuts where
+    // its wrapped rows would not have broken.
+    static constexpr int longestLine = 20000;
+    static constexpr int pieceLength = 10000;
     static constexpr int wordWindow = 100;
 
     explicit NoteEditor(QWidget* parent = nullptr);
@@ -49,6 +60,11 @@ public:
     // How many cuts between pieces the editor holds.
     int pieceBreaks() const;
 
+signals:
+    // Undo was asked for (Ctrl+Z) with nothing left to undo in the editor, whose history starts
+    // anew with each note it shows: the page may undo what came before, a deletion.
+    void nothingToUndo();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -63,6 +79,20 @@ private:
     void noteSeparators(int position, int added);
     // Whether the separator before `block` is only a cut between two pieces.
     static bool isCut(const QTextBlock& block);
+    // Whether the note's text before the separator that starts `block` ends in a lone CR line end,
+    // with nothing but empty pieces between.
+    static bool followsLoneCr(const QTextBlock& block);
+    // Turns an LF line end that an edit put right after a lone CR one into a CRLF (see the .cpp).
+    void keepLineEndsApart(int position, int added);
+    // Removes the cuts, beside an edit, that it left inside a character as the user sees it.
+    void joinSplitCharacters(int position, int added);
+    // Whether the line (all its pieces) that `block` belongs to runs right to left.
+    static bool lineIsRightToLeft(const QTextBlock& block);
     // Moves `cursor` (no selection) over the cuts beside it in the direction given.
     static void skipCuts(QTextCursor& cursor, bool backward, bool keepAnchor);
+
+    // Set while the two above change the document from within its change signal.
+    bool m_adjusting = false;
+    // The document's undo steps after the last change: fewer now means the change was an undo.
+    int m_undoSteps = 0;
 };

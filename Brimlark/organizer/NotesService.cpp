@@ -82,7 +82,7 @@ void NotesService::ensureLoaded() const {
 QByteArray NotesService::encode(const QList<Note>& notes) {
     QJsonArray array;
     for (const Note& note : notes) {
-        QJsonObject object;
+        QJsonObject object = note.otherKeys;
         object.insert(kBody, note.body);
         object.insert(kId, note.id.toString(QUuid::WithoutBraces).toUpper());
         object.insert(kUpdatedAt, note.updatedAt.toUTC().toString(kDateFormat));
@@ -119,13 +119,16 @@ std::optional<QList<Note>> NotesService::decode(const QByteArray& bytes, QString
         if (!date.isValid())
             return fail(QStringLiteral("note %1 has an \"updatedAt\" that is not a UTC date in whole seconds")
                             .arg(i));
-        notes.append(Note{QUuid::fromString(id.toString()), body.toString(), date});
+        QJsonObject otherKeys = object;
+        for (const QString& key : {kBody, kId, kUpdatedAt})
+            otherKeys.remove(key);
+        notes.append(Note{QUuid::fromString(id.toString()), body.toString(), date, otherKeys});
     }
     return notes;
 }
 
 Note NotesService::newNote() const {
-    return Note{QUuid::createUuid(), QString(), m_clock->now().toUTC()};
+    return Note{QUuid::createUuid(), QString(), m_clock->now().toUTC(), QJsonObject()};
 }
 
 void NotesService::load() {
@@ -185,11 +188,19 @@ void NotesService::updateCurrentNote(const QString& body) {
     }
 }
 
-void NotesService::deleteNote(const QUuid& id) {
+void NotesService::deleteNote(const QUuid& idToDelete) {
     ensureLoaded();
+    // A copy: the caller's id may be a note's own, which the removal below frees.
+    const QUuid id = idToDelete;
+    Deletion deletion{{}, m_currentID, QUuid()};
+    for (qsizetype i = 0; i < m_notes.size(); ++i) {
+        if (m_notes.at(i).id == id)
+            deletion.removed.append({i, m_notes.at(i)});
+    }
     m_notes.removeIf([&](const Note& note) { return note.id == id; });
     if (m_notes.isEmpty()) {
         m_notes = {newNote()};
+        deletion.madeInstead = m_notes.first().id;
         emit notesChanged(m_notes);
         m_currentID = m_notes.first().id;
         emit currentIDChanged(m_currentID);
@@ -200,7 +211,36 @@ void NotesService::deleteNote(const QUuid& id) {
             emit currentIDChanged(m_currentID);
         }
     }
+    // An id no note had leaves the last real deletion to be undone.
+    if (!deletion.removed.isEmpty()) {
+        m_lastDeletion = deletion;
+        emit canUndoDeleteChanged(true);
+    }
     scheduleSave();
+}
+
+bool NotesService::undoDelete() {
+    if (!m_lastDeletion)
+        return false;
+    const Deletion deletion = *std::exchange(m_lastDeletion, std::nullopt);
+    if (!deletion.madeInstead.isNull()) {
+        m_notes.removeIf(
+            [&](const Note& note) { return note.id == deletion.madeInstead && note.body.isEmpty(); });
+    }
+    // In the order of their old places, so that each goes back where it was.
+    for (const auto& [index, note] : deletion.removed)
+        m_notes.insert(std::min(index, m_notes.size()), note);
+    emit notesChanged(m_notes);
+    const bool stillThere = std::any_of(m_notes.cbegin(), m_notes.cend(),
+                                        [&](const Note& note) { return note.id == deletion.currentID; });
+    const QUuid current = stillThere ? deletion.currentID : m_notes.first().id;
+    if (current != m_currentID) {
+        m_currentID = current;
+        emit currentIDChanged(m_currentID);
+    }
+    emit canUndoDeleteChanged(false);
+    scheduleSave();
+    return true;
 }
 
 void NotesService::scheduleSave() {

@@ -10,13 +10,15 @@
 #include <QUuid>
 
 #include <optional>
+#include <utility>
 
 class Debouncer;
 
 // The user's notes, kept in one JSON file: an array of {"body", "id", "updatedAt"} objects, in the
-// order of `notes`. There is always at least one note, and one of them is current. Edits and
-// deletions are saved through the program's one debouncer, half a second after the last of a
-// burst; flush() writes a pending save at once (the coordinator calls it at quit).
+// order of `notes`; any other key of an object is kept and written back as it was. There is always at least
+// one note, and one of them is current. Edits and deletions are saved through the program's one debouncer,
+// half a second after the last of a burst; flush() writes a pending save at once (the coordinator calls it at
+// quit).
 //
 // The reader is strict: the file is used only when it is a JSON array whose every element has a
 // string "body", a UUID "id" and an "updatedAt" in UTC with whole seconds and "Z". A file that
@@ -32,6 +34,7 @@ class NotesService : public QObject {
     Q_PROPERTY(QUuid currentID READ currentID NOTIFY currentIDChanged)
     Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
     Q_PROPERTY(QString setAsidePath READ setAsidePath NOTIFY setAsidePathChanged)
+    Q_PROPERTY(bool canUndoDelete READ canUndoDelete NOTIFY canUndoDeleteChanged)
 public:
     // `storePath`: the notes file, normally "notes.json" in the data folder. It is read at the first
     // use of the notes (the notes page's), not here: the start does not wait for a large file.
@@ -57,6 +60,11 @@ public:
     // Removes every note with `id` and schedules a save (also when none had it). The first note
     // left becomes current if the current one went; a new empty note is made when none is left.
     void deleteNote(const QUuid& id);
+    // Puts back what the last deleteNote() removed, where it was, with the note that was current
+    // then current again; the empty note made in its place goes unless something was typed in it.
+    // False when there is nothing to put back: no deletion since the last undo.
+    bool undoDelete();
+    bool canUndoDelete() const { return m_lastDeletion.has_value(); }
     // Writes a pending save now, or retries the last save when it failed; nothing otherwise.
     void flush();
     // Why the last save failed, or empty when it succeeded (or none was tried). The notes stay in
@@ -83,6 +91,7 @@ signals:
     void currentIDChanged(const QUuid& currentID);
     void saveErrorChanged(const QString& error);
     void setAsidePathChanged(const QString& path);
+    void canUndoDeleteChanged(bool canUndo);
 
 private:
     void load();
@@ -111,4 +120,12 @@ private:
     QString m_leftAlone;
     QString m_saveError;
     QString m_setAsidePath;
+    // What the last deletion removed (each note with its index in the list before), which note was
+    // current before it, and the empty note made because none was left (null when none was).
+    struct Deletion {
+        QList<std::pair<qsizetype, Note>> removed;
+        QUuid currentID;
+        QUuid madeInstead;
+    };
+    std::optional<Deletion> m_lastDeletion;
 };

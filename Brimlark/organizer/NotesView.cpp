@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -16,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +46,38 @@ protected:
 private:
     QString m_symbol;
     QColor m_color;
+};
+
+// A word that acts as a button, drawn as a link in the accent colour.
+class PlainTextButton : public QAbstractButton {
+public:
+    PlainTextButton(const QString& text, const QString& accessibleName, QWidget* parent)
+        : QAbstractButton(parent) {
+        setText(text);
+        setAccessibleName(accessibleName);
+        setCursor(Qt::PointingHandCursor);
+        setFont(BrimlarkTheme::monoSemibold11());
+        setFocusPolicy(Qt::TabFocus);
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return QSize(metrics.horizontalAdvance(text()) + 4, std::max(18, metrics.height()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QColor color = BrimlarkTheme::accent();
+        if (isDown())
+            color.setAlphaF(color.alphaF() * 0.6f);
+        painter.setPen(color);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+        if (hasFocus()) {
+            painter.setPen(QPen(color, 1));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        }
+    }
 };
 
 // The editor's rounded backdrop and border; orange with a sheen while the editor has the focus.
@@ -99,8 +134,9 @@ private:
 
 } // namespace
 
-NotesView::NotesView(NotesService& service, Workspace* workspace, QWidget* parent)
-    : QWidget(parent), m_service(service), m_workspace(workspace) {
+NotesView::NotesView(NotesService& service, Workspace* workspace, QWidget* parent, Clock* clock)
+    : QWidget(parent), m_service(service), m_workspace(workspace),
+      m_undoTimer((clock ? clock : Clock::system())->createTimer(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
@@ -109,6 +145,17 @@ NotesView::NotesView(NotesService& service, Workspace* workspace, QWidget* paren
     header->addWidget(plainLabel(QStringLiteral("notes"), BrimlarkTheme::monoSemibold11(),
                                  BrimlarkTheme::textSecondary(), this));
     header->addStretch(1);
+    m_undoOffer = new QWidget(this);
+    auto* offer = new QHBoxLayout(m_undoOffer);
+    offer->setContentsMargins(0, 0, 0, 0);
+    offer->setSpacing(4);
+    offer->addWidget(plainLabel(QStringLiteral("note deleted \u00b7"), BrimlarkTheme::monoSemibold11(),
+                                BrimlarkTheme::textSecondary(), m_undoOffer));
+    m_undoDelete = new PlainTextButton(QStringLiteral("undo"), QStringLiteral("undo delete"), m_undoOffer);
+    offer->addWidget(m_undoDelete);
+    connect(m_undoDelete, &QAbstractButton::clicked, this, &NotesView::undoDelete);
+    header->addWidget(m_undoOffer);
+    header->addSpacing(6);
     m_copy = new PlainSymbolButton(QStringLiteral("document.on.document"), BrimlarkTheme::accent(),
                                    QStringLiteral("Copy note"), this);
     m_delete = new PlainSymbolButton(QStringLiteral("trash"), BrimlarkTheme::textTertiary(),
@@ -171,9 +218,32 @@ NotesView::NotesView(NotesService& service, Workspace* workspace, QWidget* paren
         });
     });
 
+    connect(m_undoTimer, &ClockTimer::timeout, this, [this] { showUndoOffer(false); });
+    connect(&m_service, &NotesService::canUndoDeleteChanged, this, [this](bool canUndo) {
+        if (!canUndo)
+            showUndoOffer(false);
+    });
+    connect(m_editor, &NoteEditor::nothingToUndo, this, &NotesView::undoDelete);
+    showUndoOffer(false);
+
     loadCurrentNote();
     m_didLoadDraft = true;
     updateButtons();
+}
+
+void NotesView::showUndoOffer(bool shown) {
+    m_undoOffer->setVisible(shown);
+    if (!shown)
+        m_undoTimer->stop();
+}
+
+bool NotesView::isOfferingUndo() const {
+    return !m_undoOffer->isHidden();
+}
+
+void NotesView::undoDelete() {
+    showUndoOffer(false);
+    m_service.undoDelete();
 }
 
 void NotesView::showSaveError(const QString& error) {
@@ -220,4 +290,8 @@ void NotesView::copyNote() {
 
 void NotesView::deleteCurrentNote() {
     m_service.deleteNote(m_service.currentNote().id);
+    if (m_service.canUndoDelete()) {
+        showUndoOffer(true);
+        m_undoTimer->start(undoOffer);
+    }
 }

@@ -209,6 +209,94 @@ private slots:
         QVERIFY(!notes.debouncer().isPending());
     }
 
+    // What the file holds beside "body", "id" and "updatedAt" is written back as it was, for the
+    // note that was edited and for those nobody touched.
+    void otherKeysAreKeptAtTheNextSave_data() {
+        QTest::addColumn<int>("edited");
+        QTest::newRow("a note nobody edited") << 0;
+        QTest::newRow("the note edited") << 1;
+    }
+    void otherKeysAreKeptAtTheNextSave() {
+        QFETCH(int, edited);
+        const QByteArray file = R"([
+  {"body": "first", "id": "0B7C6F0E-1A2B-4C3D-8E9F-001122334455", "updatedAt": "2026-01-04T08:00:00Z"},
+  {"body": "second", "id": "1B7C6F0E-1A2B-4C3D-8E9F-001122334455", "updatedAt": "2026-01-04T09:00:00Z",
+   "pinned": true, "color": "amber", "attachments": [{"name": "a.png", "size": 12}], "aaa": null}
+])";
+        QVERIFY(write(path(), file));
+        FakeClock clock;
+        NotesService notes(path(), &clock);
+        if (edited == 1) {
+            // The id passed is the note's own, which the removal frees.
+            notes.deleteNote(notes.notes().first().id);
+            notes.updateCurrentNote(QStringLiteral("second, edited"));
+        } else {
+            notes.updateCurrentNote(QStringLiteral("first, edited"));
+        }
+        clock.advance(500ms);
+        const QJsonArray written = QJsonDocument::fromJson(read(path())).array();
+        const QJsonObject second = written.at(edited == 1 ? 0 : 1).toObject();
+        QCOMPARE(second.value(QStringLiteral("pinned")), QJsonValue(true));
+        QCOMPARE(second.value(QStringLiteral("color")), QJsonValue(QStringLiteral("amber")));
+        QCOMPARE(second.value(QStringLiteral("attachments")).toArray().first().toObject().value("size"),
+                 QJsonValue(12));
+        QVERIFY(second.contains(QStringLiteral("aaa")) && second.value(QStringLiteral("aaa")).isNull());
+        QCOMPARE(second.value(QStringLiteral("body")).toString(),
+                 edited == 1 ? QStringLiteral("second, edited") : QStringLiteral("second"));
+        // The first note had nothing else, and gets nothing.
+        if (edited == 0)
+            QCOMPARE(written.at(0).toObject().keys(), (QStringList{"body", "id", "updatedAt"}));
+    }
+
+    // A deletion taken back puts every note where it was, current as before, and saves that.
+    void undoingADelete_data() {
+        QTest::addColumn<int>("deleteIndex"); // -1: the only note of a new store
+        QTest::addColumn<QString>("typed");   // into the note made in its place
+        QTest::addColumn<QStringList>("bodies");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("the current note of three")
+            << 0 << QString() << QStringList{"first", "second", "third"} << "first";
+        QTest::newRow("the last note of three")
+            << 2 << QString() << QStringList{"first", "second", "third"} << "first";
+        QTest::newRow("the only note: the empty one made goes")
+            << -1 << QString() << QStringList{"only"} << "only";
+        QTest::newRow("the only note: what was typed since stays")
+            << -1 << QStringLiteral("new") << QStringList{"only", "new"} << "only";
+    }
+    void undoingADelete() {
+        QFETCH(int, deleteIndex);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, bodies);
+        QFETCH(QString, current);
+        if (deleteIndex >= 0)
+            QVERIFY(write(path(), threeNotes));
+        FakeClock clock;
+        NotesService notes(path(), &clock);
+        if (deleteIndex < 0)
+            notes.updateCurrentNote(QStringLiteral("only"));
+        const QList<Note> before = notes.notes();
+        QVERIFY(!notes.canUndoDelete());
+        QVERIFY(!notes.undoDelete());
+        notes.deleteNote(notes.notes().at(std::max(deleteIndex, 0)).id);
+        QVERIFY(notes.canUndoDelete());
+        if (!typed.isEmpty())
+            notes.updateCurrentNote(typed);
+        clock.advance(500ms);
+        QVERIFY(notes.undoDelete());
+        QVERIFY(!notes.canUndoDelete());
+        QStringList shown;
+        for (const Note& note : notes.notes())
+            shown.append(note.body);
+        QCOMPARE(shown, bodies);
+        QCOMPARE(notes.currentNote().body, current);
+        // The notes come back as they were, times and all.
+        for (const Note& note : before)
+            QVERIFY(notes.notes().contains(note));
+        clock.advance(500ms);
+        QCOMPARE(QJsonDocument::fromJson(read(path())).array().size(), bodies.size());
+        QVERIFY(!notes.undoDelete());
+    }
+
     void writtenNotesReadBackTheSame() {
         QVERIFY(write(path(), threeNotes));
         FakeClock clock;

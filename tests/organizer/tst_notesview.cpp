@@ -113,6 +113,65 @@ private slots:
         QCOMPARE(f.service->notes().size(), 1);
     }
 
+    // Deleting asks nothing; the header offers to take it back for a few seconds, and Ctrl+Z in
+    // the editor does too once the editor has nothing of its own to undo.
+    void aDeleteCanBeTakenBack_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("undo in the header") << twoNotes << "button";
+        QTest::newRow("Ctrl+Z in the editor") << twoNotes << "ctrl+z";
+        QTest::newRow("Ctrl+Z after typing in the note shown, undone first") << twoNotes << "typed";
+        QTest::newRow("Ctrl+Z once the offer is gone") << twoNotes << "late";
+        QTest::newRow("the only note, by the header's undo") << QByteArray() << "button";
+    }
+    void aDeleteCanBeTakenBack() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, how);
+        NotesFixture f(file);
+        NotesView view(*f.service, &f.workspace, nullptr, &f.clock);
+        if (file.isEmpty())
+            QTest::keyClicks(view.editor(), QStringLiteral("gone soon"));
+        const QString deleted = view.draft();
+        const QList<Note> before = f.service->notes();
+        QVERIFY(!view.isOfferingUndo());
+        view.deleteButton()->click();
+        QCOMPARE(view.undoDeleteButton()->accessibleName(), QStringLiteral("undo delete"));
+        QVERIFY(view.draft() != deleted);
+        QVERIFY(view.isOfferingUndo());
+        QCoreApplication::processEvents();
+        if (how == QLatin1String("button")) {
+            view.undoDeleteButton()->click();
+        } else {
+            if (how == QLatin1String("typed")) {
+                view.editor()->moveCursor(QTextCursor::End);
+                QTest::keyClicks(view.editor(), QStringLiteral("xy"));
+                QTest::keyClick(view.editor(), Qt::Key_Z, Qt::ControlModifier);
+                QVERIFY(!view.draft().endsWith(QStringLiteral("xy")));
+                QVERIFY(f.service->notes().size() < before.size() || file.isEmpty());
+            } else if (how == QLatin1String("late")) {
+                f.clock.advance(NotesView::undoOffer - std::chrono::milliseconds(1));
+                QVERIFY(view.isOfferingUndo());
+                f.clock.advance(std::chrono::milliseconds(1));
+                QVERIFY(!view.isOfferingUndo());
+            }
+            QTest::keyClick(view.editor(), Qt::Key_Z, Qt::ControlModifier);
+        }
+        QCOMPARE(view.draft(), deleted);
+        const auto bodies = [](const QList<Note>& notes) {
+            QStringList texts;
+            for (const Note& note : notes)
+                texts.append(note.body);
+            return texts;
+        };
+        QCOMPARE(bodies(f.service->notes()), bodies(before));
+        // The deleted note itself comes back as it was, its time too.
+        QCOMPARE(f.service->currentNote(), before.first());
+        QVERIFY(!view.isOfferingUndo());
+        // Nothing more to take back: a further Ctrl+Z changes nothing.
+        QTest::keyClick(view.editor(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(bodies(f.service->notes()), bodies(before));
+    }
+
     void aSaveThatFailsIsToldAndRetried_data() {
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("line"); // what the line says, or how it starts
