@@ -577,6 +577,34 @@ private slots:
         QVERIFY(!QFileInfo::exists(calendars() + QStringLiteral("/gone")));
     }
 
+    void aQuickAddTitleKeepsItsLineBreaks_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QByteArray>("summaryLine");
+        QTest::newRow("CR LF and a lone CR") << "one\r\ntwo\rthree"
+                                             << "one\ntwo\nthree" << QByteArray("SUMMARY:one\\ntwo\\nthree");
+        QTest::newRow("CR before CR LF is two breaks") << "a\r\r\nb"
+                                                       << "a\n\nb" << QByteArray("SUMMARY:a\\n\\nb");
+        QTest::newRow("a CR at the end") << "x\r"
+                                         << "x\n"
+                                         << QByteArray("SUMMARY:x\\n");
+        QTest::newRow("line feeds stay") << "p\nq"
+                                         << "p\nq" << QByteArray("SUMMARY:p\\nq");
+    }
+    void aQuickAddTitleKeepsItsLineBreaks() {
+        QFETCH(QString, title);
+        QFETCH(QString, stored);
+        QFETCH(QByteArray, summaryLine);
+        writeTaskLists();
+        FolderEventStore store(calendars());
+        QString error;
+        const std::optional<QString> uid = store.addReminder(title, store.reminderLists().at(1), &error);
+        QVERIFY2(uid, qPrintable(error));
+        QCOMPARE(store.reminderWithIdentifier(*uid)->title, std::optional<QString>(stored));
+        const QByteArray file = read(calendars() + QStringLiteral("/tasks/") + *uid + QStringLiteral(".ics"));
+        QVERIFY2(file.contains(summaryLine + "\r\n"), file.constData());
+    }
+
     void aFileLibicalCannotReadIsNeverRewritten() {
         writeTaskLists();
         const QString path = calendars() + QStringLiteral("/tasks/bad.ics");

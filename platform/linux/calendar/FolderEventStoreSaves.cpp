@@ -172,7 +172,11 @@ std::optional<QString> FolderEventStore::addReminder(const QString& title, const
     icalcomponent_add_property(todo, icalproperty_new_uid(uid.toUtf8().constData()));
     icalcomponent_add_property(todo, icalproperty_new_dtstamp(now));
     icalcomponent_add_property(todo, icalproperty_new_created(now));
-    icalcomponent_add_property(todo, icalproperty_new_summary(title.toUtf8().constData()));
+    // libical writes a line feed as "\n" but drops a carriage return, which would join the words on
+    // either side of it: every line end of a pasted title becomes a line feed.
+    QString lines = title;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    icalcomponent_add_property(todo, icalproperty_new_summary(lines.toUtf8().constData()));
     icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));
     icalcomponent_add_component(calendar, todo);
 
