@@ -11,11 +11,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -193,6 +196,120 @@ bool textAsBool(const QString& text) {
     return ok && d != 0;
 }
 
+// How the JSON reader takes a number's text: with every digit (an integer that fits in 64 bits, a
+// fraction a double holds to the digits written), rounded to a double that writes back other
+// digits (a longer integer), or refused (beyond a double's range, 1e400, or below it).
+enum class NumberReading { faithful, rounded, refused };
+
+NumberReading readingOf(const QByteArray& number, double* value) {
+    bool ok = false;
+    const bool whole = !number.contains('.') && !number.contains('e') && !number.contains('E');
+    if (whole) {
+        number.toLongLong(&ok);
+        if (ok)
+            return NumberReading::faithful;
+    }
+    *value = number.toDouble(&ok);
+    if (!ok) {
+        // Out of a double's range (the text is a valid number): past its largest or below its
+        // smallest, as the exponent's sign says.
+        const qsizetype exponent = std::max(number.indexOf('e'), number.indexOf('E'));
+        const bool below = exponent >= 0 && number.indexOf('-', exponent) > exponent;
+        const double magnitude = below ? 0.0 : std::numeric_limits<double>::infinity();
+        *value = number.startsWith('-') ? -magnitude : magnitude;
+        return NumberReading::refused;
+    }
+    qsizetype digits = 0;
+    bool nonZero = false;
+    for (const char c : number) {
+        if (c == 'e' || c == 'E')
+            break;
+        if (c >= '1' && c <= '9')
+            nonZero = true;
+        if (nonZero && c >= '0' && c <= '9')
+            ++digits;
+    }
+    if (!std::isfinite(*value) || (*value == 0 && nonZero))
+        return NumberReading::refused;
+    return whole || digits > 17 ? NumberReading::rounded : NumberReading::faithful;
+}
+
+bool isJsonNumber(const QByteArray& token) {
+    static const QRegularExpression grammar(
+        QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
+    return grammar.match(QLatin1String(token)).hasMatch();
+}
+
+// The text of a JSON object document with each number the reader would refuse replaced by the
+// form decode() reads as that double; `verbatim` gets the text, as written, of every top-level
+// value holding a number that does not read back faithfully, by its key. Text that is no JSON
+// object is given back as it is, for the reader to refuse.
+QByteArray readableForm(const QByteArray& text, QHash<QString, QByteArray>* verbatim) {
+    QByteArray out;
+    qsizetype copied = 0;
+    int depth = 0;
+    bool expectKey = false;
+    QByteArray key;
+    qsizetype valueStart = -1;
+    bool unfaithful = false;
+    const auto finishMember = [&](qsizetype end) {
+        if (unfaithful && valueStart >= 0) {
+            const QJsonArray decoded = QJsonDocument::fromJson('[' + key + ']').array();
+            if (decoded.size() == 1 && decoded.at(0).isString())
+                verbatim->insert(decoded.at(0).toString(), text.mid(valueStart, end - valueStart).trimmed());
+        }
+        unfaithful = false;
+        valueStart = -1;
+    };
+    for (qsizetype i = 0; i < text.size();) {
+        const char c = text.at(i);
+        if (c == '"') {
+            const qsizetype start = i++;
+            while (i < text.size() && text.at(i) != '"')
+                i += text.at(i) == '\\' ? 2 : 1;
+            ++i;
+            if (depth == 1 && expectKey)
+                key = text.mid(start, i - start);
+            continue;
+        }
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            const qsizetype start = i;
+            while (i < text.size() &&
+                   (QByteArrayView("+-.eE").contains(text.at(i)) || (text.at(i) >= '0' && text.at(i) <= '9')))
+                ++i;
+            const QByteArray token = text.mid(start, i - start);
+            double value = 0;
+            const NumberReading reading =
+                depth >= 1 && isJsonNumber(token) ? readingOf(token, &value) : NumberReading::faithful;
+            unfaithful = unfaithful || reading != NumberReading::faithful;
+            if (reading == NumberReading::refused) {
+                out += text.mid(copied, start - copied);
+                out += "{\"" + kDoubleTag.toLatin1() + "\": \"" + QByteArray::number(value) + "\"}";
+                copied = i;
+            }
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            if (depth == 0 && c != '{')
+                return text;
+            ++depth;
+            expectKey = depth == 1;
+        } else if (c == '}' || c == ']') {
+            if (depth == 1)
+                finishMember(i);
+            --depth;
+        } else if (c == ':' && depth == 1) {
+            expectKey = false;
+            valueStart = i + 1;
+        } else if (c == ',' && depth == 1) {
+            finishMember(i);
+            expectKey = true;
+        }
+        ++i;
+    }
+    return out + text.mid(copied);
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(QString filePath, QObject* parent)
@@ -242,9 +359,17 @@ void UserDefaults::load() {
     case RegularFile::Opened::ok:
         break;
     }
+    // A hand-edited number the reader would round or refuse keeps its text: its key is written
+    // back as it was read until the program stores the key itself.
+    QHash<QString, QByteArray> verbatim;
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    QJsonDocument document = QJsonDocument::fromJson(readableForm(bytes, &verbatim), &error);
+    if (error.error != QJsonParseError::NoError) {
+        verbatim.clear();
+        document = QJsonDocument::fromJson(bytes, &error);
+    }
     if (error.error == QJsonParseError::NoError && document.isObject()) {
+        m_verbatim = verbatim;
         // Kept as read too: a write then encodes only what changed (a large text costs as much to
         // encode again as to read).
         m_written = document.object();
@@ -293,7 +418,7 @@ bool UserDefaults::save() {
     // On failure the old file stays as it was; the change is still held in memory and goes out
     // with the next write that succeeds.
     QString error;
-    if (!AtomicWrite::replace(m_filePath, QJsonDocument(m_written).toJson(QJsonDocument::Indented), &error)) {
+    if (!AtomicWrite::replace(m_filePath, fileText(), &error)) {
         qCCritical(lcPlatform, "defaults save failed: %s: %s", qUtf8Printable(m_filePath),
                    qUtf8Printable(error));
         return saved(error.isEmpty() ? QStringLiteral("the settings file could not be written") : error);
@@ -303,6 +428,25 @@ bool UserDefaults::save() {
     if (m_writeTimer)
         m_writeTimer->stop();
     return saved(QString());
+}
+
+QByteArray UserDefaults::fileText() const {
+    if (m_verbatim.isEmpty())
+        return QJsonDocument(m_written).toJson(QJsonDocument::Indented);
+    // Each value kept as written stands in the document as a string no value can hold, which the
+    // text as written then replaces.
+    QJsonObject object = m_written;
+    QList<std::pair<QByteArray, QByteArray>> marks;
+    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    for (auto it = m_verbatim.cbegin(); it != m_verbatim.cend(); ++it) {
+        const QString mark = token + QLatin1Char('-') + QString::number(marks.size());
+        object.insert(it.key(), mark);
+        marks.append({'"' + mark.toLatin1() + '"', it.value()});
+    }
+    QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    for (const auto& [mark, written] : std::as_const(marks))
+        text.replace(mark, written);
+    return text;
 }
 
 bool UserDefaults::saved(const QString& error) {
@@ -422,6 +566,7 @@ bool UserDefaults::store(const QString& key, const QVariant& value) {
     }
     m_values.insert(key, value);
     m_written.insert(key, encode(value));
+    m_verbatim.remove(key);
     const bool saved = write();
     emit valueChanged(key);
     return saved;
@@ -482,6 +627,7 @@ void UserDefaults::setValueLater(const QString& key, const QVariant& value) {
     }
     m_values.insert(key, stored);
     m_written.insert(key, encode(stored));
+    m_verbatim.remove(key);
     holdWrite();
     if (!m_writeTimer) {
         m_writeTimer = new QTimer(this);
@@ -526,6 +672,7 @@ bool UserDefaults::remove(const QString& key) {
     if (!m_values.remove(key))
         return true;
     m_written.remove(key);
+    m_verbatim.remove(key);
     const bool saved = write();
     emit valueChanged(key);
     return saved;

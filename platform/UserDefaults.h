@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -21,7 +22,8 @@ class QTimer;
 // {"$double": n}; data is {"$data": "<base64>"}. Read back, a plain JSON number that is whole and
 // fits in 64 bits is an integer, with every digit. A JSON null (the program writes none, a newer
 // version or the user may) is held as a null QVariant of type std::nullptr_t and written back as
-// null.
+// null. A number the JSON reader would round or refuse (an integer beyond 64 bits, 1e400) reads
+// as the nearest double, and its key keeps its text as written until the program stores that key.
 //
 // Registered defaults answer for keys that hold nothing; they are never written to the file.
 // A file that exists but cannot be parsed is renamed aside (".unreadable-<UTC time>") and the
@@ -117,6 +119,8 @@ signals:
 private:
     void load();
     bool save();
+    // The file's text: the values as stored, the ones kept as written in their own text.
+    QByteArray fileText() const;
     // Writes the file at once, or marks the write pending while a batch lives.
     bool write();
     // A write is pending: it goes out before the application quits.
@@ -133,6 +137,9 @@ private:
     QVariantMap m_values;
     // The same values as the file has them: read from it, or encoded when stored.
     QJsonObject m_written;
+    // The text of values read from the file that the JSON reader would not give back as written,
+    // by key; it stands in for their entry in m_written when the file is written.
+    QHash<QString, QByteArray> m_verbatim;
     QVariantMap m_registered;
     QString m_quarantinedPath;
     bool m_readOnly = false;

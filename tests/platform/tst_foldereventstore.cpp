@@ -577,6 +577,86 @@ private slots:
         QVERIFY(!QFileInfo::exists(calendars() + QStringLiteral("/gone")));
     }
 
+    // Another client's to-do keeps every byte but the lines completion owns; "@" stands for the
+    // moment of the change in the expected text.
+    void aCompletionChangesOnlyItsOwnLines_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray head = "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Other client//EN\n";
+        const QByteArray fields = "CATEGORIES:Steuer,Privat\nRRULE:INTERVAL=2;FREQ=WEEKLY;BYDAY=MO\n"
+                                  "GEO:48.1;11.5\nDESCRIPTION:A long description that another client has \n"
+                                  " folded at its own width\\, here\n";
+        QTest::newRow("line feeds, completing")
+            << head + "BEGIN:VTODO\nUID:t\nDTSTAMP:20260101T000000Z\n" + fields +
+                   "STATUS:NEEDS-ACTION\nSUMMARY:Steuer\nEND:VTODO\nEND:VCALENDAR\n"
+            << true
+            << head + "BEGIN:VTODO\nUID:t\nDTSTAMP:@\n" + fields +
+                   "STATUS:COMPLETED\nSUMMARY:Steuer\nCOMPLETED:@\nPERCENT-COMPLETE:100\nLAST-MODIFIED:@\n"
+                   "END:VTODO\nEND:VCALENDAR\n";
+        QByteArray crlf = head + "BEGIN:VTODO\nUID:t\ndtstamp:20260101T000000Z\n" + fields +
+                          "STATUS;X-A=1:COMPLETED\nCOMPLETED:20260102T000000Z\nPERCENT-COMPLETE:100\n"
+                          "LAST-MODIFIED:20260102T000000Z\nBEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:x\n"
+                          "TRIGGER:-PT5M\nEND:VALARM\nEND:VTODO\nEND:VCALENDAR\n";
+        QByteArray reopened = head + "BEGIN:VTODO\nUID:t\nDTSTAMP:@\n" + fields +
+                              "STATUS:NEEDS-ACTION\nLAST-MODIFIED:@\nBEGIN:VALARM\nACTION:DISPLAY\n"
+                              "DESCRIPTION:x\nTRIGGER:-PT5M\nEND:VALARM\nEND:VTODO\nEND:VCALENDAR\n";
+        QTest::newRow("CR LF, opened again, an alarm inside")
+            << crlf.replace("\n", "\r\n") << false << reopened.replace("\n", "\r\n");
+        QTest::newRow("no line end after the last line, lines folded in owned fields")
+            << head + "BEGIN:VTODO\nUID:t\nSTATUS:NEEDS-\n ACTION\nEND:VTODO\nEND:VCALENDAR" << true
+            << head + "BEGIN:VTODO\nUID:t\nSTATUS:COMPLETED\nCOMPLETED:@\nPERCENT-COMPLETE:100\nDTSTAMP:@\n"
+                      "LAST-MODIFIED:@\nEND:VTODO\nEND:VCALENDAR";
+    }
+    void aCompletionChangesOnlyItsOwnLines() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, completed);
+        QFETCH(QByteArray, expected);
+        QVERIFY(QDir().mkpath(calendars() + QStringLiteral("/tasks")));
+        const QString path = calendars() + QStringLiteral("/tasks/other.ics");
+        QVERIFY(write(path, file));
+        FolderEventStore store(calendars());
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+        QString error;
+        QVERIFY2(store.setReminderCompleted(QStringLiteral("t"), completed, &error), qPrintable(error));
+        const QByteArray written = read(path);
+        const qsizetype at = written.indexOf("LAST-MODIFIED:") + qsizetype(sizeof("LAST-MODIFIED:") - 1);
+        const QByteArray stamp = written.mid(at, 16);
+        const QDateTime moment = QDateTime::fromString(QString::fromLatin1(stamp), "yyyyMMdd'T'HHmmss'Z'");
+        QVERIFY2(moment.isValid(), stamp.constData());
+        QVERIFY(QDateTime(moment.date(), moment.time(), QTimeZone::utc()) >= before);
+        QCOMPARE(written, QByteArray(expected).replace("@", stamp));
+        QCOMPARE(store.reminderWithIdentifier(QStringLiteral("t"))->isCompleted, completed);
+    }
+
+    void aQuickAddTitleKeepsItsLineBreaks_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QByteArray>("summaryLine");
+        QTest::newRow("CR LF and a lone CR") << "one\r\ntwo\rthree"
+                                             << "one\ntwo\nthree" << QByteArray("SUMMARY:one\\ntwo\\nthree");
+        QTest::newRow("CR before CR LF is two breaks") << "a\r\r\nb"
+                                                       << "a\n\nb" << QByteArray("SUMMARY:a\\n\\nb");
+        QTest::newRow("a CR at the end") << "x\r"
+                                         << "x\n"
+                                         << QByteArray("SUMMARY:x\\n");
+        QTest::newRow("line feeds stay") << "p\nq"
+                                         << "p\nq" << QByteArray("SUMMARY:p\\nq");
+    }
+    void aQuickAddTitleKeepsItsLineBreaks() {
+        QFETCH(QString, title);
+        QFETCH(QString, stored);
+        QFETCH(QByteArray, summaryLine);
+        writeTaskLists();
+        FolderEventStore store(calendars());
+        QString error;
+        const std::optional<QString> uid = store.addReminder(title, store.reminderLists().at(1), &error);
+        QVERIFY2(uid, qPrintable(error));
+        QCOMPARE(store.reminderWithIdentifier(*uid)->title, std::optional<QString>(stored));
+        const QByteArray file = read(calendars() + QStringLiteral("/tasks/") + *uid + QStringLiteral(".ics"));
+        QVERIFY2(file.contains(summaryLine + "\r\n"), file.constData());
+    }
+
     void aFileLibicalCannotReadIsNeverRewritten() {
         writeTaskLists();
         const QString path = calendars() + QStringLiteral("/tasks/bad.ics");

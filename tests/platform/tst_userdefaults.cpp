@@ -264,6 +264,48 @@ private slots:
         QCOMPARE(json(onDisk.value(QStringLiteral("copy"))), expected);
     }
 
+    // A number the JSON reader would round or refuse neither sets the file aside nor changes: its
+    // key is written back in its own text, until the program stores that key.
+    void aHandEditedNumberKeepsItsText_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<double>("readAs");
+        QTest::newRow("integer beyond 64 bits")
+            << QByteArray("12345678901234567890") << 12345678901234567890.0;
+        QTest::newRow("beyond a double") << QByteArray("1e400") << qInf();
+        QTest::newRow("below minus a double") << QByteArray("-1E+400") << -qInf();
+        QTest::newRow("below a double's smallest") << QByteArray("1e-400") << 0.0;
+        QTest::newRow("more digits than a double holds")
+            << QByteArray("0.1000000000000000055511151231257827") << 0.1;
+        QTest::newRow("inside an array, over lines") << QByteArray("[\n  1,\n  1e400\n]") << 0.0;
+        QTest::newRow("beside a string that looks alike")
+            << QByteArray("{\"n\": 99999999999999999999, \"s\": \"1e400, \\\"}\"}") << 0.0;
+    }
+    void aHandEditedNumberKeepsItsText() {
+        QFETCH(QByteArray, value);
+        QFETCH(double, readAs);
+        const QByteArray member = "\"hand.edited\": " + value;
+        write(path(), "{\n  \"brimlark.count\": 3,\n  " + member + "\n}\n");
+        {
+            UserDefaults store(path());
+            QCOMPARE(store.quarantinedPath(), QString());
+            QCOMPARE(store.integer(QStringLiteral("brimlark.count")), 3);
+            QVERIFY(store.contains(QStringLiteral("hand.edited")));
+            if (readAs != 0.0)
+                QCOMPARE(store.doubleValue(QStringLiteral("hand.edited")), readAs);
+            QVERIFY(store.setInteger(QStringLiteral("brimlark.count"), 4));
+        }
+        const QByteArray written = read(path());
+        QVERIFY2(written.contains(member), written.constData());
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("defaults.json.*")}, QDir::Files),
+                 QStringList());
+        UserDefaults again(path());
+        QCOMPARE(again.integer(QStringLiteral("brimlark.count")), 4);
+        QVERIFY(again.setInteger(QStringLiteral("hand.edited"), 5));
+        const QJsonObject onDisk = QJsonDocument::fromJson(read(path())).object();
+        QCOMPARE(onDisk.value(QStringLiteral("hand.edited")).toInteger(), 5);
+        QCOMPARE(onDisk.value(QStringLiteral("brimlark.count")).toInteger(), 4);
+    }
+
     // What a write killed mid-way left beside the file goes at the next start; nothing else does.
     void staleStagedCopiesAreRemovedAtStart_data() {
         QTest::addColumn<QString>("name");

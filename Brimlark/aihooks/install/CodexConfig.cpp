@@ -1,6 +1,7 @@
 #include "Brimlark/aihooks/install/CodexConfig.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -59,6 +60,8 @@ struct Statement {
     bool arrayTable = false;
     // A single-line assignment's value, without its comment, trimmed.
     QString value;
+    // What follows an assignment's value on its last line: spaces and the user's comment.
+    QString trailer;
 };
 
 // Where the lexer stands between lines: inside a multi-line string, or inside brackets of a value.
@@ -261,6 +264,15 @@ void readHeader(const QString& s, qsizetype at, Statement& statement) {
     statement.path = *path;
 }
 
+// The end of a line after a value: the spaces before the comment starting at `comment` (or the
+// line's end, when -1) and the comment itself.
+QString trailerOf(const QString& s, qsizetype comment) {
+    qsizetype end = comment < 0 ? s.size() : comment;
+    while (end > 0 && isSpace(s.at(end - 1)))
+        --end;
+    return s.mid(end);
+}
+
 // The statements of `lines`; `endState`, when given, is where the scan stands after the last line
 // (inside a multi-line string or brackets when the text breaks off in the middle of a value).
 QList<Statement> statementsOf(const QList<Line>& lines, ScanState* endState = nullptr) {
@@ -269,8 +281,10 @@ QList<Statement> statementsOf(const QList<Line>& lines, ScanState* endState = nu
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const QString& s = lines.at(index).content;
         if (!state.atStatementStart() && !statements.isEmpty()) {
-            scan(s, 0, state);
+            const qsizetype comment = scan(s, 0, state);
             statements.last().last = index;
+            if (state.atStatementStart())
+                statements.last().trailer = trailerOf(s, comment);
             continue;
         }
         Statement statement;
@@ -290,6 +304,8 @@ QList<Statement> statementsOf(const QList<Line>& lines, ScanState* endState = nu
                 const qsizetype comment = scan(s, at + 1, state);
                 const qsizetype end = comment < 0 ? s.size() : comment;
                 statement.value = s.mid(at + 1, end - at - 1).trimmed();
+                if (state.atStatementStart())
+                    statement.trailer = trailerOf(s, comment);
             } else {
                 statement.kind = Statement::Kind::other;
                 scan(s, 0, state);
@@ -345,6 +361,110 @@ QString indentationOf(const QString& s) {
     return s.left(i);
 }
 
+// The words a shell makes of a command line: quotes and backslashes removed, no expansion.
+QStringList shellWords(const QString& command) {
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    for (qsizetype i = 0; i < command.size(); ++i) {
+        const QChar c = command.at(i);
+        if (isSpace(c) || c == QLatin1Char('\n')) {
+            if (inWord)
+                words.append(word);
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (c == QLatin1Char('\'')) {
+            const qsizetype close = command.indexOf(QLatin1Char('\''), i + 1);
+            const qsizetype end = close < 0 ? command.size() : close;
+            word += command.mid(i + 1, end - i - 1);
+            i = end;
+        } else if (c == QLatin1Char('"')) {
+            for (++i; i < command.size() && command.at(i) != QLatin1Char('"'); ++i) {
+                if (command.at(i) == QLatin1Char('\\') && i + 1 < command.size())
+                    ++i;
+                word += command.at(i);
+            }
+        } else if (c == QLatin1Char('\\') && i + 1 < command.size()) {
+            word += command.at(++i);
+        } else {
+            word += c;
+        }
+    }
+    if (inWord)
+        words.append(word);
+    return words;
+}
+
+// The strings of a TOML value: a basic or literal string, or an array of them on one line.
+QStringList stringsOf(const QString& value) {
+    QStringList strings;
+    qsizetype i = value.startsWith(QLatin1Char('[')) ? 1 : 0;
+    const bool array = i == 1;
+    while (i < value.size()) {
+        skipSpaces(value, i);
+        if (i >= value.size())
+            break;
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('"') && !startsWith3(value, i, c)) {
+            ++i;
+            const std::optional<QString> text = basicString(value, i);
+            if (!text)
+                return {};
+            strings.append(*text);
+        } else if (c == QLatin1Char('\'') && !startsWith3(value, i, c)) {
+            const qsizetype close = value.indexOf(QLatin1Char('\''), i + 1);
+            if (close < 0)
+                return {};
+            strings.append(value.mid(i + 1, close - i - 1));
+            i = close + 1;
+        } else if (array && (c == QLatin1Char(',') || c == QLatin1Char(']'))) {
+            ++i;
+        } else {
+            return {};
+        }
+        if (!array)
+            break;
+    }
+    return strings;
+}
+
+// Whether a command runs the script `scriptFileName`: it is the program, or the file that an
+// interpreter (through env or not) is given, options and variables before it. A command that only
+// names it (echo, grep, a copy) is someone else's.
+bool runsScript(const QStringList& words, const QString& scriptFileName) {
+    static const QRegularExpression launcher(
+        QStringLiteral("^(env|python[0-9.]*|sh|bash|dash)$|^-|^[A-Za-z_][A-Za-z0-9_]*="));
+    for (const QString& word : words) {
+        const QString name = word.mid(word.lastIndexOf(QLatin1Char('/')) + 1);
+        if (name == scriptFileName)
+            return true;
+        if (!launcher.match(name).hasMatch())
+            return false;
+    }
+    return false;
+}
+
+// Whether the "[[hooks]]" table in the statements [from, to) runs the script: its "command" is a
+// string that does, or an array of words that does.
+bool tableRunsScript(const QList<Statement>& statements, qsizetype from, qsizetype to,
+                     const QString& scriptFileName) {
+    for (qsizetype k = from; k < to; ++k) {
+        const Statement& statement = statements.at(k);
+        if (statement.kind != Statement::Kind::keyValue ||
+            statement.path != QStringList{QStringLiteral("command")})
+            continue;
+        const QStringList strings = stringsOf(statement.value);
+        const QStringList words =
+            statement.value.startsWith(QLatin1Char('[')) ? strings : shellWords(strings.value(0));
+        if (runsScript(words, scriptFileName))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<QString> CodexConfig::decode(const QByteArray& bytes, QString* error) {
@@ -385,7 +505,7 @@ QString CodexConfig::removingBridgeHookTables(const QString& text, const QString
         qsizetype gap = heading;
         while (heading < end && gap > table + 1 && isBlank(lines.at(statements.at(gap - 1).first)))
             --gap;
-        if (!joinLines(linesOf(table, gap)).contains(scriptFileName)) {
+        if (!tableRunsScript(statements, table + 1, gap, scriptFileName)) {
             out += linesOf(table, end);
         } else {
             if (!out.isEmpty() && !isBlank(out.last()))
@@ -514,8 +634,9 @@ std::optional<QString> CodexConfig::updated(const QString& input, const QString&
     };
     QList<Edit> edits;
     const auto replaceStatement = [&](const Statement& statement, const QString& assignment) {
+        // The user's comment on the line stays with the line.
         edits.append({statement.first, statement.last,
-                      Line{indentationOf(lines.at(statement.first).content) + assignment,
+                      Line{indentationOf(lines.at(statement.first).content) + assignment + statement.trailer,
                            lines.at(statement.last).terminator}});
     };
     const auto removeStatement = [&](const Statement& statement) {

@@ -25,7 +25,7 @@ public:
     static std::optional<QString> decode(const QByteArray& bytes, QString* error = nullptr);
 
     // The configuration with the program's older wiring removed (a block between the begin and end
-    // marker comment lines, "[[hooks]]" tables that run the script `scriptFileName`) and the hooks
+    // marker comment lines, "[[hooks]]" tables whose command runs the script `scriptFileName`) and the hooks
     // feature flag `flagName` on; every other byte stays, blank lines at the ends too. When the
     // flag wanted is not legacyFlag(), a legacyFlag() line in "features" is the program's own from an
     // older install: it becomes the wanted flag in its place (or goes, when that is set already).
@@ -38,7 +38,8 @@ public:
     static std::optional<QString> updated(const QString& text, const QString& scriptFileName,
                                           QString* error = nullptr);
 
-    // The text without the "[[hooks]]" tables that mention `scriptFileName`, each up to the next
+    // The text without the "[[hooks]]" tables whose command runs `scriptFileName` (a table that
+    // only mentions it is the user's), each up to the next
     // table header but for the comment lines directly above that header, which lead into the next
     // table and stay; the user's own hook tables and everything else stay too.
     static QString removingBridgeHookTables(const QString& text, const QString& scriptFileName);

@@ -5,7 +5,9 @@
 #include "platform/linux/calendar/FileSlices.h"
 #include "platform/linux/calendar/FolderEventStore.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QUuid>
 
 #include <libical/ical.h>
@@ -30,13 +32,6 @@ QList<icalcomponent*> todosOf(icalcomponent* root) {
             collect(inner);
     }
     return result;
-}
-
-void removeAll(icalcomponent* component, icalproperty_kind kind) {
-    while (icalproperty* property = icalcomponent_get_first_property(component, kind)) {
-        icalcomponent_remove_property(component, property);
-        icalproperty_free(property);
-    }
 }
 
 icaltimetype utcNow() {
@@ -68,6 +63,83 @@ bool todoBytes(const QByteArray& text, int index, qsizetype* from, qsizetype* to
         at = end;
     }
     return false;
+}
+
+// A content line of a to-do: its first physical line and the folded ones after it.
+struct ContentLine {
+    qsizetype from = 0;
+    qsizetype to = 0;
+    // The property's name in capitals, or the component a BEGIN or END line names ("BEGIN:VALARM").
+    QByteArray name;
+};
+
+QList<ContentLine> contentLinesOf(const QByteArray& text) {
+    QList<ContentLine> lines;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = text.indexOf('\n', at);
+        end = end < 0 ? text.size() : end + 1;
+        if (!lines.isEmpty() && (text.at(at) == ' ' || text.at(at) == '\t')) {
+            lines.last().to = end;
+        } else {
+            qsizetype stop = at;
+            while (stop < end && text.at(stop) != ';' && text.at(stop) != ':' && text.at(stop) != '\r' &&
+                   text.at(stop) != '\n')
+                ++stop;
+            QByteArray name = text.mid(at, stop - at).trimmed().toUpper();
+            if ((name == "BEGIN" || name == "END") && stop < end && text.at(stop) == ':')
+                name += ':' + text.mid(stop + 1, end - stop - 1).trimmed().toUpper();
+            lines.append({at, end, name});
+        }
+        at = end;
+    }
+    return lines;
+}
+
+// The bytes of one VTODO, from its BEGIN line through its END line, with the lines completion owns
+// set anew: each takes the place of the first line of its kind, and one the to-do lacks goes
+// before its first inner component or its END line. Every other byte stays, and the new lines end
+// as the to-do's BEGIN line does, so that a file of line feeds stays one.
+QByteArray withCompletion(const QByteArray& todo, bool completed, const QByteArray& stamp) {
+    const qsizetype firstFeed = todo.indexOf('\n');
+    const QByteArray lineEnd =
+        firstFeed > 0 && todo.at(firstFeed - 1) == '\r' ? QByteArray("\r\n") : QByteArray("\n");
+    const QList<QByteArray> owned{"STATUS", "COMPLETED", "PERCENT-COMPLETE", "DTSTAMP", "LAST-MODIFIED"};
+    QHash<QByteArray, QByteArray> wanted{
+        {"STATUS", completed ? "COMPLETED" : "NEEDS-ACTION"}, {"DTSTAMP", stamp}, {"LAST-MODIFIED", stamp}};
+    if (completed) {
+        wanted.insert("COMPLETED", stamp);
+        wanted.insert("PERCENT-COMPLETE", "100");
+    }
+    const QList<ContentLine> lines = contentLinesOf(todo);
+    QByteArray out;
+    int depth = 0;
+    bool inserted = false;
+    const auto insertMissing = [&] {
+        for (const QByteArray& name : owned) {
+            if (wanted.contains(name))
+                out += name + ':' + wanted.take(name) + lineEnd;
+        }
+        inserted = true;
+    };
+    for (const ContentLine& line : lines) {
+        const bool begin = line.name.startsWith("BEGIN:");
+        const bool end = line.name.startsWith("END:");
+        // Lines of the to-do itself, not of an alarm or other component inside it.
+        const bool own = depth == 1 && !begin && !end;
+        if (depth == 1 && !inserted && (begin || end))
+            insertMissing();
+        if (begin)
+            ++depth;
+        else if (end)
+            --depth;
+        if (own && owned.contains(line.name)) {
+            if (wanted.contains(line.name))
+                out += line.name + ':' + wanted.take(line.name) + lineEnd;
+            continue;
+        }
+        out += todo.mid(line.from, line.to - line.from);
+    }
+    return out;
 }
 
 } // namespace
@@ -108,36 +180,24 @@ bool FolderEventStore::setReminderCompleted(const QString& identifier, bool comp
     }
     if (position < 0)
         return fail(QStringLiteral("The reminder %1 no longer exists.").arg(identifier));
-    icalcomponent* todo = todos[position];
-    removeAll(todo, ICAL_STATUS_PROPERTY);
-    removeAll(todo, ICAL_COMPLETED_PROPERTY);
-    removeAll(todo, ICAL_PERCENTCOMPLETE_PROPERTY);
-    removeAll(todo, ICAL_LASTMODIFIED_PROPERTY);
-    removeAll(todo, ICAL_DTSTAMP_PROPERTY);
-    const icaltimetype now = utcNow();
-    if (completed) {
-        icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_COMPLETED));
-        icalcomponent_add_property(todo, icalproperty_new_completed(now));
-        icalcomponent_add_property(todo, icalproperty_new_percentcomplete(100));
-    } else {
-        icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));
-    }
-    icalcomponent_add_property(todo, icalproperty_new_dtstamp(now));
-    icalcomponent_add_property(todo, icalproperty_new_lastmodified(now));
-
-    // Only the to-do's own lines are replaced: the other calendars, components and lines of the
-    // file stay byte for byte, and a file of several VCALENDARs stays one.
+    // Only the lines completion changes are replaced: the other lines of the to-do, the other
+    // calendars and components of the file stay byte for byte, and a file of several VCALENDARs
+    // stays one.
     qsizetype from = 0;
     qsizetype to = 0;
     if (!todoBytes(bytes, position, &from, &to))
         return fail(unchanged);
-    QByteArray replaced = bytes.left(from) + icalText(todo) + bytes.mid(to);
+    const QByteArray stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+    const QByteArray replaced =
+        bytes.left(from) + withCompletion(bytes.mid(from, to - from), completed, stamp) + bytes.mid(to);
     // What is written must read back as the same to-dos, the changed one in its place.
     icalcomponent* check = CalendarFile::parse(replaced, CpuDeadline(), never, nullptr);
     const std::unique_ptr<icalcomponent, void (*)(icalcomponent*)> checkOwner(check, icalcomponent_free);
     const QList<icalcomponent*> after = check ? todosOf(check) : QList<icalcomponent*>();
     if (!check || icalcomponent_count_errors(check) > 0 || after.size() != todos.size() ||
-        icalcomponent_get_status(after[position]) != icalcomponent_get_status(todo))
+        icalcomponent_get_status(after[position]) !=
+            (completed ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION))
         return fail(QStringLiteral("The reminder file %1 could not be changed without touching other items; "
                                    "it was left unchanged.")
                         .arg(path));
@@ -172,7 +232,11 @@ std::optional<QString> FolderEventStore::addReminder(const QString& title, const
     icalcomponent_add_property(todo, icalproperty_new_uid(uid.toUtf8().constData()));
     icalcomponent_add_property(todo, icalproperty_new_dtstamp(now));
     icalcomponent_add_property(todo, icalproperty_new_created(now));
-    icalcomponent_add_property(todo, icalproperty_new_summary(title.toUtf8().constData()));
+    // libical writes a line feed as "\n" but drops a carriage return, which would join the words on
+    // either side of it: every line end of a pasted title becomes a line feed.
+    QString lines = title;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    icalcomponent_add_property(todo, icalproperty_new_summary(lines.toUtf8().constData()));
     icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));
     icalcomponent_add_component(calendar, todo);
 

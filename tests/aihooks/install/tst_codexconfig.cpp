@@ -94,6 +94,12 @@ private slots:
                    "[tui]\nargs = [\n  [1, 2], # ]\n  { a = \"]\", b = '}' },\n]\nenv = {\n  A = \"1\",\n}\n")
             << flag + QStringLiteral("\n[tui]\nargs = [\n  [1, 2], # ]\n  { a = \"]\", b = '}' },\n]\nenv = "
                                      "{\n  A = \"1\",\n}\n");
+        QTest::newRow("the user's comment stays on the flag turned on")
+            << QStringLiteral("[features]\ncodex_hooks = false  # for the bridge\n")
+            << QStringLiteral("[features]\ncodex_hooks = true  # for the bridge\n");
+        QTest::newRow("blank lines at both ends and the last lines' spaces stay")
+            << QStringLiteral("\n\n[tui]\nx = 1  \n  \n\n")
+            << QStringLiteral("\n\n") + flag + QStringLiteral("\n[tui]\nx = 1  \n  \n\n");
         QTest::newRow("byte-order mark kept")
             << QStringLiteral("\uFEFF[tui]\n")
             << QStringLiteral("\uFEFF") + flag + QStringLiteral("\n[tui]\n");
@@ -109,7 +115,7 @@ private slots:
         QTest::newRow("the old line becomes the new one in its place")
             << "[features]\nweb_search = true\n  codex_hooks = true # ours\nx = 1\n"
             << "hooks"
-            << "[features]\nweb_search = true\n  hooks = true\nx = 1\n";
+            << "[features]\nweb_search = true\n  hooks = true # ours\nx = 1\n";
         QTest::newRow("the old line beside the new one goes")
             << "[features]\nhooks = true\ncodex_hooks = true\nx = 1\n"
             << "hooks"
@@ -181,6 +187,38 @@ private slots:
         QFETCH(QString, input);
         QFETCH(QString, expected);
         QCOMPARE(CodexConfig::removingBridgeHookTables(input, script), expected);
+    }
+
+    // A table is ours when its command runs the script, whatever else it says; one that only names
+    // it is the user's and stays.
+    void onlyTablesRunningTheScriptAreOurs_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("ours");
+        QTest::newRow("env and python") << bridgeCommand << true;
+        QTest::newRow("the script itself") << "command = \"/d/brimlark-hook-bridge.py --event x\"\n" << true;
+        QTest::newRow("python with an option, literal string")
+            << "command = 'python3 -u \"/d/brimlark-hook-bridge.py\"'\n"
+            << true;
+        QTest::newRow("an array of words") << "command = [\"python3\", \"/d/brimlark-hook-bridge.py\"]\n"
+                                           << true;
+        QTest::newRow("a variable first") << "command = \"env A=1 /d/brimlark-hook-bridge.py\"\n" << true;
+        QTest::newRow("echo names it") << "command = \"echo brimlark-hook-bridge.py >> ~/log\"\n" << false;
+        QTest::newRow("grep reads it") << "command = [\"grep\", \"x\", \"/d/brimlark-hook-bridge.py\"]\n"
+                                       << false;
+        QTest::newRow("another script of a longer name")
+            << "command = \"python3 /d/my-brimlark-hook-bridge.py\"\n"
+            << false;
+        QTest::newRow("a comment and another key name it")
+            << "# after brimlark-hook-bridge.py\nname = \"brimlark-hook-bridge.py\"\ncommand = \"notify-send "
+               "x\"\n"
+            << false;
+    }
+    void onlyTablesRunningTheScriptAreOurs() {
+        QFETCH(QString, command);
+        QFETCH(bool, ours);
+        const QString input = QStringLiteral("a = 1\n[[hooks]]\n") + command + QStringLiteral("[x]\n");
+        QCOMPARE(CodexConfig::removingBridgeHookTables(input, script),
+                 ours ? QStringLiteral("a = 1\n[x]\n") : input);
     }
 
     void ambiguousConfigsAreRefused_data() {
