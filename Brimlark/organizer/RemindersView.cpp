@@ -26,6 +26,14 @@
 
 namespace {
 
+// Lower-cased as the page writes, but only its first letter: a path or a system's reason in a
+// store's message names something exactly.
+QString pageCase(QString text) {
+    if (!text.isEmpty())
+        text[0] = text.at(0).toLower();
+    return text;
+}
+
 // The round completion button of a row: a check in a filled circle, or an empty circle.
 class CompletionButton : public QAbstractButton {
 public:
@@ -158,12 +166,7 @@ void RemindersView::submitDraft() {
             // The draft comes back unless something new was typed meanwhile.
             if (self->m_field && self->m_field->text().isEmpty())
                 self->m_field->setText(title);
-            // Lower-cased as the page writes, but only its first letter: a path or a system's
-            // reason in the message names something exactly.
-            QString line = outcome.error;
-            if (!line.isEmpty())
-                line[0] = line.at(0).toLower();
-            self->showError(line);
+            self->showError(pageCase(outcome.error));
         } else if (outcome.kind == RemindersService::Outcome::Kind::saved) {
             self->showError({});
         }
@@ -407,8 +410,16 @@ QWidget* RemindersView::buildRow(const ReminderItem& item) {
         QTimer::singleShot(0, self, [self, item] {
             if (!self)
                 return;
-            self->m_service.toggle(item, [self](const RemindersService::Outcome& outcome) {
-                if (self && outcome.kind == RemindersService::Outcome::Kind::saved)
+            const bool completing = !item.isCompleted;
+            self->m_service.toggle(item, [self, completing](const RemindersService::Outcome& outcome) {
+                if (!self)
+                    return;
+                // The row stays as it was: without the line the click would look lost.
+                if (outcome.kind == RemindersService::Outcome::Kind::failed)
+                    self->showError(
+                        (completing ? QStringLiteral("not completed: ") : QStringLiteral("not reopened: ")) +
+                        pageCase(outcome.error));
+                else if (outcome.kind == RemindersService::Outcome::Kind::saved)
                     self->showError({});
             });
         });
