@@ -176,10 +176,11 @@ void RemindersView::submitDraft() {
 void RemindersView::showError(const QString& text) {
     if (!m_error)
         return;
-    auto* replacement = new LineClampLabel(text, BrimlarkTheme::monoMedium10(), BrimlarkTheme::danger(), 1,
+    auto* replacement = new LineClampLabel(text, BrimlarkTheme::monoMedium10(), BrimlarkTheme::danger(), 2,
                                            m_error->parentWidget());
     replacement->setObjectName(QStringLiteral("quickAddError"));
-    // One line: a long reason, a path in it, is cut there and read whole here.
+    // Two lines, enough for a reason with a path in it to end in what went wrong; a longer one is
+    // cut there and read whole here.
     replacement->setToolTip(text);
     replacement->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     replacement->setVisible(!text.isEmpty());
@@ -277,7 +278,7 @@ QWidget* RemindersView::buildReminders() {
     }
     layout->addWidget(fieldCard);
 
-    m_error = new LineClampLabel(QString(), BrimlarkTheme::monoMedium10(), BrimlarkTheme::danger(), 1, box);
+    m_error = new LineClampLabel(QString(), BrimlarkTheme::monoMedium10(), BrimlarkTheme::danger(), 2, box);
     m_error->setObjectName(QStringLiteral("quickAddError"));
     m_error->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_error->hide();
