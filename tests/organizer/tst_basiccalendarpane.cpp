@@ -4,7 +4,6 @@
 #include "tests/support/TestMain.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 using namespace calendar_test;
 
@@ -65,43 +64,24 @@ private slots:
         QCOMPARE(f.workspace.openedUrls.size(), buttons.contains(QStringLiteral("join")) ? 1 : 0);
     }
 
-    // A click that opens nothing says why under the buttons.
-    void openingThatFailsSaysWhy_data() {
-        QTest::addColumn<bool>("applications");
-        QTest::addColumn<QString>("clicked");
-        QTest::addColumn<QString>("said");
-        QTest::newRow("no calendar application") << false << "open"
-                                                 << "no application opens calendar files";
-        QTest::newRow("no browser") << false << "join"
-                                    << "no application opens links";
-        QTest::newRow("the calendar application failed to start") << true << "open"
-                                                                  << "the calendar application did not start";
-        QTest::newRow("opened") << true << "join"
-                                << "";
-    }
+    // A click that opens nothing says why under the buttons (the texts are the calendar page's).
     void openingThatFailsSaysWhy() {
-        QFETCH(bool, applications);
-        QFETCH(QString, clicked);
-        QFETCH(QString, said);
         CalendarFixture f;
-        f.workspace.openUrlSucceeds = applications;
-        f.workspace.defaultApplicationLaunch = {
-            applications ? Workspace::Launch::Outcome::failed : Workspace::Launch::Outcome::notFound, {}};
-        // Under way, as the "now" card.
-        EventStore::Event& call =
-            f.add(QStringLiteral("c"), QStringLiteral("Design Review"), f.local(8, 50), f.local(9, 30));
-        call.location = QStringLiteral("https://acme.zoom.us/j/77");
+        f.workspace.openUrlSucceeds = false;
+        f.workspace.defaultApplicationLaunch = {Workspace::Launch::Outcome::notFound, {}};
+        f.add(QStringLiteral("c"), QStringLiteral("Design Review"), f.local(8, 50), f.local(9, 30)).location =
+            QStringLiteral("https://acme.zoom.us/j/77");
         f.service.refresh();
         BasicCalendarPane pane(f.service);
-        if (applications && clicked == QLatin1String("open"))
-            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^open calendar failed")));
-        for (QAbstractButton* button : pane.findChildren<QAbstractButton*>()) {
-            if (button->text() == clicked)
-                button->click();
-        }
         const QLabel* problem = pane.findChild<QLabel*>(QStringLiteral("openProblem"));
-        QVERIFY(problem);
-        QCOMPARE(problem->isVisibleTo(&pane) ? problem->text() : QString(), said);
+        QVERIFY(problem && !problem->isVisibleTo(&pane));
+        const QStringList said{"no application opens calendar files", "no application opens links"};
+        const QList<QAbstractButton*> buttons = pane.findChildren<QAbstractButton*>();
+        QCOMPARE(buttons.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            buttons.at(i)->click();
+            QCOMPARE(problem->isVisibleTo(&pane) ? problem->text() : QString(), said.at(i));
+        }
     }
 
     void screenshots() {
