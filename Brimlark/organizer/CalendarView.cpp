@@ -223,8 +223,11 @@ void CalendarView::scheduleNextEnd() {
         m_endTimer->stop();
         return;
     }
-    // Just past the end, when the event counts as over.
-    m_endTimer->start(std::chrono::milliseconds(now.msecsTo(*soonest) + 1));
+    // Just past the end, when the event counts as over. An end days away (an event over several
+    // days) is looked at again within the hour: a timer takes no more than some 24 days, and a
+    // longer wait would wrap to none.
+    constexpr qint64 hour = 3600 * 1000;
+    m_endTimer->start(std::chrono::milliseconds(std::min(now.msecsTo(*soonest) + 1, hour)));
 }
 
 QWidget* CalendarView::buildEmpty() {

@@ -248,6 +248,29 @@ private slots:
         QCOMPARE(rowLook(1), std::make_pair(false, true));
     }
 
+    // An event that ends weeks from now (one over many days) is looked at again within the hour,
+    // not at once over and over: a timer cannot wait that long.
+    void anEndFarAwayIsNotWaitedForAtOnce() {
+        CalendarFixture f;
+        f.add(QStringLiteral("trip"), QStringLiteral("Sabbatical"), f.local(0, 0), f.local(0, 0, 0, 60))
+            .isAllDay = true;
+        f.service.refresh();
+        CalendarView view(f.service, f.coordinator);
+        int titles = 0;
+        const auto count = [&] {
+            titles = view.findChildren<LineClampLabel*>(QStringLiteral("eventTitle")).size();
+        };
+        count();
+        f.clock.advance(std::chrono::minutes(59));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int before = titles;
+        count();
+        QCOMPARE(titles, before); // no rebuild yet: the old rows are all there is
+        f.clock.advance(std::chrono::minutes(2));
+        count();
+        QCOMPARE(titles, before + 1); // rebuilt once, the old row waiting for deletion
+    }
+
     // A title longer than the row ends in "…" inside the row, not cut mid-word at its edge.
     void longTitlesEndInAnEllipsis() {
         CalendarFixture f;
