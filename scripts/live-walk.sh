@@ -165,6 +165,12 @@ xdotool key Return
 sleep 0.8
 shot 08-calculator-2plus2
 record LOOK calculator "2+2 typed into the calculator field and Return: see 08 for the answer"
+# The calculator's card opens over the panel above the row: the row's end (settings and advanced,
+# which no quick action lights) is where it was before.
+import -window root -crop 120x58+1220+289 "$out_dir/08b-row-end.png"
+convert "$out_dir/07b-row.png" +repage -crop 120x58+640+0 +repage "$out_dir/07e-row-end.png"
+check calculator "the calculator's card leaves the row where it is" \
+    "$(is test "$(compare -metric AE "$out_dir/07e-row-end.png" "$out_dir/08b-row-end.png" null: 2>&1)" = 0)"
 close_panel
 sleep 1
 shot 09-closed-notch-timer

@@ -27,30 +27,6 @@ constexpr qreal hoverScale = 1.03;
 // The card is drawn this far inside the tile, so the hover scale stays within it.
 constexpr qreal inset = 2;
 
-// Up to two lines of `text`, the second elided, each centred in `width`.
-QStringList twoLines(const QString& text, const QFont& font, qreal width) {
-    QStringList lines;
-    QTextLayout layout(text, font);
-    // A word longer than the tile breaks where it must rather than running over the edges.
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (int n = 0; n < 2; ++n) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        lines.append(text.mid(line.textStart(), n == 1 ? -1 : line.textLength()));
-    }
-    layout.endLayout();
-    if (lines.size() == 2)
-        lines[1] = QFontMetricsF(font).elidedText(lines[1].trimmed(), Qt::ElideRight, width);
-    if (!lines.isEmpty())
-        lines[0] = lines[0].trimmed();
-    return lines;
-}
-
 } // namespace
 
 AppGridTile::AppGridTile(AppLauncherService& service, const AppEntry& entry, QWidget* parent)
@@ -73,6 +49,29 @@ AppGridTile::AppGridTile(AppLauncherService& service, const AppEntry& entry, QWi
     connect(
         m_remove, &QAbstractButton::clicked, &service, [&service, id] { service.remove(id); },
         Qt::QueuedConnection);
+}
+
+QStringList AppGridTile::nameLines(const QString& name, const QFont& font, qreal width) {
+    const QFontMetricsF metrics(font);
+    QStringList lines;
+    QTextLayout layout(name, font);
+    // Lines break between words only: a word wider than the tile is cut with an ellipsis, never
+    // split into pieces that read as two words.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (int n = 0; n < 2; ++n) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        // The second line takes the rest.
+        const QString text = name.mid(line.textStart(), n == 1 ? -1 : line.textLength()).simplified();
+        lines.append(metrics.elidedText(text, Qt::ElideRight, width));
+    }
+    layout.endLayout();
+    return lines;
 }
 
 QColor AppGridTile::resultColor(const AppLaunchResult& result) {
@@ -170,7 +169,7 @@ void AppGridTile::paintEvent(QPaintEvent*) {
     const QFont& font = BrimlarkTheme::monoRegular12();
     const QFontMetricsF metrics(font);
     const qreal textWidth = card.width() - padding * 2;
-    const QStringList lines = twoLines(m_entry.displayName, font, textWidth);
+    const QStringList lines = nameLines(m_entry.displayName, font, textWidth);
     const qreal contentHeight =
         iconSide + spacing + metrics.lineSpacing() * std::max<qsizetype>(1, lines.size());
     const qreal top = card.top() + std::max<qreal>(padding, (card.height() - contentHeight) / 2);

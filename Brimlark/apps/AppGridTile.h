@@ -3,8 +3,10 @@
 #include "Brimlark/apps/AppEntry.h"
 #include "Brimlark/apps/AppLaunchResult.h"
 
+#include <QFont>
 #include <QPixmap>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 class AppBatchButton;
@@ -25,6 +27,9 @@ public:
 
     // The colour of a result's badge and dot: success, warning or danger.
     static QColor resultColor(const AppLaunchResult& result);
+    // The name as drawn on up to two lines `width` wide: broken at spaces, a word or a rest that
+    // does not fit cut with "…".
+    static QStringList nameLines(const QString& name, const QFont& font, qreal width);
 
     static constexpr int minimumTileHeight = 78;
     QSize sizeHint() const override;

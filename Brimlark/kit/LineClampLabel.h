@@ -14,6 +14,7 @@ public:
                    QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
+    QColor color() const { return m_color; }
     // The lines as drawn at `width`.
     QStringList linesFor(int width) const;
 

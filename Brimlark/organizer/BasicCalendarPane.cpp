@@ -86,23 +86,28 @@ void BasicCalendarPane::rebuild() {
         auto* open =
             new BrimlarkCapsuleButton(QStringLiteral("open"), {BrimlarkTheme::warning(), false, 0.55, 10, 5},
                                       BrimlarkTheme::monoMedium13(), m_content);
-        connect(open, &QAbstractButton::clicked, m_content, [service, item] {
+        // Said under the buttons when nothing opened; gone when the next event changes.
+        QLabel* problem = CalendarView::openProblemLine(m_content);
+        connect(open, &QAbstractButton::clicked, m_content, [service, item, problem] {
             if (service)
-                service->openInCalendar(item);
+                CalendarView::tellOpening(problem, service->openInCalendar(item),
+                                          QStringLiteral("no application opens calendar files"));
         });
         buttons->addWidget(open);
         if (item.conferenceURL) {
             auto* join = new BrimlarkCapsuleButton(QStringLiteral("join"),
                                                    {BrimlarkTheme::accent(), false, 0.55, 10, 5},
                                                    BrimlarkTheme::monoMedium13(), m_content);
-            connect(join, &QAbstractButton::clicked, m_content, [service, item] {
+            connect(join, &QAbstractButton::clicked, m_content, [service, item, problem] {
                 if (service)
-                    service->join(item);
+                    CalendarView::tellOpening(problem, service->join(item),
+                                              QStringLiteral("no application opens links"));
             });
             buttons->addWidget(join);
         }
         buttons->addStretch(1);
         column->addLayout(buttons);
+        column->addWidget(problem);
     }
     column->addStretch(1);
     column->addSpacing(8);

@@ -4,6 +4,7 @@
 #include "Brimlark/core/PermissionsCoordinator.h"
 #include "Brimlark/kit/BrimlarkCapsuleButton.h"
 #include "Brimlark/kit/BrimlarkTheme.h"
+#include "Brimlark/kit/ColorBlend.h"
 #include "Brimlark/kit/LineClampLabel.h"
 #include "Brimlark/kit/PermissionDeniedView.h"
 #include "Brimlark/kit/PlainLabel.h"
@@ -84,6 +85,8 @@ CalendarView::CalendarView(CalendarService& service, PermissionsCoordinator& per
     : QWidget(parent), m_service(service), m_permissions(permissions) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_endTimer = m_service.clock().createTimer(this);
+    connect(m_endTimer, &ClockTimer::timeout, this, &CalendarView::rebuild);
     connect(&m_service, &CalendarService::todaysEventsChanged, this, &CalendarView::rebuild);
     connect(&m_service, &CalendarService::nextEventChanged, this, &CalendarView::rebuild);
     connect(&m_service, &CalendarService::unreadableFilesChanged, this, &CalendarView::rebuild);
@@ -122,6 +125,25 @@ QString CalendarView::timeText(const CalendarItem& item) {
         return QStringLiteral("all day");
     return ClockText::time(item.startDate.toLocalTime().time()) + QStringLiteral(" \u2013 ") +
            ClockText::time(item.endDate.toLocalTime().time());
+}
+
+QLabel* CalendarView::openProblemLine(QWidget* parent) {
+    auto* problem = plainLabel(QString(), BrimlarkTheme::monoRegular10(), BrimlarkTheme::warning(), parent);
+    problem->setObjectName(QStringLiteral("openProblem"));
+    problem->setWordWrap(true);
+    problem->hide();
+    return problem;
+}
+
+void CalendarView::tellOpening(QLabel* line, CalendarService::Opening opening, const QString& noApplication) {
+    if (opening == CalendarService::Opening::opened) {
+        line->hide();
+        return;
+    }
+    line->setText(opening == CalendarService::Opening::noApplication
+                      ? noApplication
+                      : QStringLiteral("the calendar application did not start"));
+    line->show();
 }
 
 void CalendarView::refreshSoon() {
@@ -180,10 +202,32 @@ void CalendarView::rebuild() {
     layout()->addWidget(content);
     const bool appeared = !m_built || next != m_layout;
     m_layout = next;
+    scheduleNextEnd();
     m_built = true;
     // A layout with access that comes on screen asks for fresh data.
     if (appeared && next != Layout::permission && isVisible())
         refreshSoon();
+}
+
+void CalendarView::scheduleNextEnd() {
+    // The rows are drawn for the moment of the rebuild; the next one to end redraws them.
+    const QDateTime now = m_service.clock().now();
+    std::optional<QDateTime> soonest;
+    if (m_layout == Layout::events) {
+        for (const CalendarItem& item : m_service.todaysEvents()) {
+            if (item.endDate >= now && (!soonest || item.endDate < *soonest))
+                soonest = item.endDate;
+        }
+    }
+    if (!soonest) {
+        m_endTimer->stop();
+        return;
+    }
+    // Just past the end, when the event counts as over. An end days away (an event over several
+    // days) is looked at again within the hour: a timer takes no more than some 24 days, and a
+    // longer wait would wrap to none.
+    constexpr qint64 hour = 3600 * 1000;
+    m_endTimer->start(std::chrono::milliseconds(std::min(now.msecsTo(*soonest) + 1, hour)));
 }
 
 QWidget* CalendarView::buildEmpty() {
@@ -311,26 +355,33 @@ QWidget* CalendarView::buildNextCard(const CalendarItem& item) {
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
     auto* open = pillButton(QStringLiteral("open"), BrimlarkTheme::warning(), card);
+    // Said under the buttons when nothing opened; gone at the next rebuild.
+    QLabel* problem = openProblemLine(card);
     QPointer<CalendarService> service(&m_service);
-    connect(open, &QAbstractButton::clicked, card, [service, item] {
+    connect(open, &QAbstractButton::clicked, card, [service, item, problem] {
         if (service)
-            service->openInCalendar(item);
+            tellOpening(problem, service->openInCalendar(item),
+                        QStringLiteral("no application opens calendar files"));
     });
     buttons->addWidget(open);
     if (item.conferenceURL) {
         auto* join = pillButton(QStringLiteral("join"), BrimlarkTheme::accent(), card);
-        connect(join, &QAbstractButton::clicked, card, [service, item] {
+        connect(join, &QAbstractButton::clicked, card, [service, item, problem] {
             if (service)
-                service->join(item);
+                tellOpening(problem, service->join(item), QStringLiteral("no application opens links"));
         });
         buttons->addWidget(join);
     }
     buttons->addStretch(1);
     layout->addLayout(buttons);
+    layout->addWidget(problem);
     return card;
 }
 
 QWidget* CalendarView::buildRow(const CalendarItem& item) {
+    // An event that is over stays in the day's list, dimmed and without "join": there is nothing
+    // left to join.
+    const bool ended = m_service.clock().now() > item.endDate;
     auto* row = new EventRow(this);
     // The text is for assistive tools and tests; the row draws its children only.
     row->setText(item.title);
@@ -339,35 +390,28 @@ QWidget* CalendarView::buildRow(const CalendarItem& item) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(8);
-    layout->addWidget(
-        new CalendarDot(item.calendarColor.isValid() ? item.calendarColor : BrimlarkTheme::warning(), row), 0,
-        Qt::AlignVCenter);
+    const QColor dot = item.calendarColor.isValid() ? item.calendarColor : BrimlarkTheme::warning();
+    layout->addWidget(new CalendarDot(ended ? ColorBlend::faded(dot, 0.4) : dot, row), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
+    // One line, cut with an ellipsis at the panel's edge.
     auto* title =
-        plainLabel(item.title.toLower(), BrimlarkTheme::monoRegular13(), BrimlarkTheme::textPrimary(), row);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        new LineClampLabel(item.title.toLower(), BrimlarkTheme::monoRegular13(),
+                           ended ? BrimlarkTheme::textTertiary() : BrimlarkTheme::textPrimary(), 1, row);
+    title->setObjectName(QStringLiteral("eventTitle"));
     texts->addWidget(title);
-    texts->addWidget(
-        plainLabel(timeText(item), BrimlarkTheme::monoRegular10(), BrimlarkTheme::textTertiary(), row));
+    texts->addWidget(plainLabel(
+        timeText(item), BrimlarkTheme::monoRegular10(),
+        ended ? ColorBlend::faded(BrimlarkTheme::textTertiary(), 0.6) : BrimlarkTheme::textTertiary(), row));
     layout->addLayout(texts, 1);
     // Said in the row when nothing opened; gone at the next rebuild.
-    auto* problem = plainLabel(QString(), BrimlarkTheme::monoRegular10(), BrimlarkTheme::warning(), row);
-    problem->setObjectName(QStringLiteral("openProblem"));
-    problem->hide();
+    QLabel* problem = openProblemLine(row);
     texts->addWidget(problem);
     auto tell = [problem](CalendarService::Opening opening, const QString& noApplication) {
-        if (opening == CalendarService::Opening::opened) {
-            problem->hide();
-            return;
-        }
-        problem->setText(opening == CalendarService::Opening::noApplication
-                             ? noApplication
-                             : QStringLiteral("the calendar application did not start"));
-        problem->show();
+        tellOpening(problem, opening, noApplication);
     };
     QPointer<CalendarService> service(&m_service);
-    if (item.conferenceURL) {
+    if (item.conferenceURL && !ended) {
         auto* join = new JoinMark(row);
         connect(join, &QAbstractButton::clicked, row, [service, item, tell] {
             if (service)

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "Brimlark/organizer/CalendarItem.h"
+#include "Brimlark/organizer/CalendarService.h"
 
 #include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
-class CalendarService;
+class ClockTimer;
 class PermissionsCoordinator;
+class QLabel;
 
 // The advanced panel's calendar page. Without calendar access it shows the permission card (whose
 // "allow" asks for access and then refreshes); with access and nothing today, "no events today";
@@ -30,6 +32,13 @@ public:
     // "all day", or the start and end times in the locale's short form joined by " – ".
     static QString timeText(const CalendarItem& item);
 
+    // A warning line, hidden until an opening fails; the cards and rows put it under their
+    // buttons, since a click that changes nothing on screen reads as a click that was missed.
+    static QLabel* openProblemLine(QWidget* parent);
+    // Shows on `line` why `opening` did not open anything (`noApplication` names what nothing
+    // opens), or hides it when it opened.
+    static void tellOpening(QLabel* line, CalendarService::Opening opening, const QString& noApplication);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -42,10 +51,13 @@ private:
     // What the last refresh could not read, per calendar; null when it read everything.
     QWidget* buildUnreadableNotice(QWidget* parent);
     void refreshSoon();
+    // Rebuilds once the next of today's events has ended.
+    void scheduleNextEnd();
 
     CalendarService& m_service;
     PermissionsCoordinator& m_permissions;
     QPointer<QWidget> m_content;
     Layout m_layout = Layout::permission;
     bool m_built = false;
+    ClockTimer* m_endTimer = nullptr;
 };

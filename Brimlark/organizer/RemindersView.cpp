@@ -26,6 +26,14 @@
 
 namespace {
 
+// Lower-cased as the page writes, but only its first letter: a path or a system's reason in a
+// store's message names something exactly.
+QString pageCase(QString text) {
+    if (!text.isEmpty())
+        text[0] = text.at(0).toLower();
+    return text;
+}
+
 // The round completion button of a row: a check in a filled circle, or an empty circle.
 class CompletionButton : public QAbstractButton {
 public:
@@ -158,12 +166,7 @@ void RemindersView::submitDraft() {
             // The draft comes back unless something new was typed meanwhile.
             if (self->m_field && self->m_field->text().isEmpty())
                 self->m_field->setText(title);
-            // Lower-cased as the page writes, but only its first letter: a path or a system's
-            // reason in the message names something exactly.
-            QString line = outcome.error;
-            if (!line.isEmpty())
-                line[0] = line.at(0).toLower();
-            self->showError(line);
+            self->showError(pageCase(outcome.error));
         } else if (outcome.kind == RemindersService::Outcome::Kind::saved) {
             self->showError({});
         }
@@ -173,10 +176,11 @@ void RemindersView::submitDraft() {
 void RemindersView::showError(const QString& text) {
     if (!m_error)
         return;
-    auto* replacement = new LineClampLabel(text, BrimlarkTheme::monoMedium10(), BrimlarkTheme::danger(), 1,
+    auto* replacement = new LineClampLabel(text, BrimlarkTheme::monoMedium10(), BrimlarkTheme::danger(), 2,
                                            m_error->parentWidget());
     replacement->setObjectName(QStringLiteral("quickAddError"));
-    // One line: a long reason, a path in it, is cut there and read whole here.
+    // Two lines, enough for a reason with a path in it to end in what went wrong; a longer one is
+    // cut there and read whole here.
     replacement->setToolTip(text);
     replacement->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     replacement->setVisible(!text.isEmpty());
@@ -274,7 +278,7 @@ QWidget* RemindersView::buildReminders() {
     }
     layout->addWidget(fieldCard);
 
-    m_error = new LineClampLabel(QString(), BrimlarkTheme::monoMedium10(), BrimlarkTheme::danger(), 1, box);
+    m_error = new LineClampLabel(QString(), BrimlarkTheme::monoMedium10(), BrimlarkTheme::danger(), 2, box);
     m_error->setObjectName(QStringLiteral("quickAddError"));
     m_error->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_error->hide();
@@ -407,8 +411,16 @@ QWidget* RemindersView::buildRow(const ReminderItem& item) {
         QTimer::singleShot(0, self, [self, item] {
             if (!self)
                 return;
-            self->m_service.toggle(item, [self](const RemindersService::Outcome& outcome) {
-                if (self && outcome.kind == RemindersService::Outcome::Kind::saved)
+            const bool completing = !item.isCompleted;
+            self->m_service.toggle(item, [self, completing](const RemindersService::Outcome& outcome) {
+                if (!self)
+                    return;
+                // The row stays as it was: without the line the click would look lost.
+                if (outcome.kind == RemindersService::Outcome::Kind::failed)
+                    self->showError(
+                        (completing ? QStringLiteral("not completed: ") : QStringLiteral("not reopened: ")) +
+                        pageCase(outcome.error));
+                else if (outcome.kind == RemindersService::Outcome::Kind::saved)
                     self->showError({});
             });
         });

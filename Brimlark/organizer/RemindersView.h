@@ -20,7 +20,8 @@ class RemindersService;
 // with access asks the service to refresh each time it comes on screen.
 //
 // A quick add that fails gives the typed text back (when the field is still empty) and shows the
-// store's message on one line under the field, until the next quick add or toggle that succeeds.
+// store's message on up to two lines under the field, until the next quick add or toggle that succeeds;
+// a toggle that fails (a file another program wrote that cannot be read safely) says so there too.
 class RemindersView : public QWidget {
     Q_OBJECT
 public:
@@ -38,7 +39,7 @@ public:
     // The quick-add field's text.
     QString draft() const;
     void setDraft(const QString& text);
-    // The failed quick add's message as shown, or empty when none shows.
+    // The failed quick add's or toggle's message as shown, or empty when none shows.
     QString errorText() const;
 
     // When `item` is due, as its row shows it: the day alone for a reminder due on a day, else the

@@ -137,7 +137,7 @@ BasicModeView::BasicModeView(const PanelServices& services, Inputs inputs, QWidg
             // A picker whose timer left the row has nothing to stand beside.
             if (m_inlineUtility == InlineUtility::timer && !m_row->button(QuickAction::Kind::timer))
                 setInlineUtility(std::nullopt);
-            placeTimerPicker();
+            placeInlineWidget();
             updateRow();
         });
         connect(m_services.quickActions, &QuickActionsStore::activeKindsChanged, this,
@@ -344,7 +344,7 @@ void BasicModeView::rebuildInlineSlot() {
         m_inlineWidget = picker;
         picker->show();
         picker->raise();
-        placeTimerPicker();
+        placeInlineWidget();
         picker->focusFirstLength();
         // A press anywhere else in the panel closes it, as a popover does.
         qApp->installEventFilter(this);
@@ -354,26 +354,42 @@ void BasicModeView::rebuildInlineSlot() {
     }
     if (!card)
         return;
+    // Over the panel just above the row, out of the layout: the row stays where the pointer found
+    // it, as it does for the timer picker. A card that grows (a result, a message) is placed again.
     m_inlineWidget = card;
-    m_lower->insertWidget(1, card);
+    card->installEventFilter(this);
     card->show();
+    card->raise();
+    placeInlineWidget();
     if (field)
         field->setFocus(Qt::OtherFocusReason);
     reveal(card);
 }
 
-void BasicModeView::placeTimerPicker() {
-    auto* picker = qobject_cast<TimerPickerPopover*>(m_inlineWidget.data());
-    QWidget* timer = m_row->button(QuickAction::Kind::timer);
-    if (!picker || !timer)
+void BasicModeView::placeInlineWidget() {
+    if (!m_inlineWidget)
         return;
-    // Centred over the timer's button, just above the row, and inside the view.
-    const QSize size = picker->sizeHint();
-    const QPoint anchor = timer->mapTo(this, QPoint(timer->width() / 2, 0));
-    const int top = m_row->mapTo(this, QPoint(0, 0)).y() - pickerGap - size.height();
-    const int left = std::clamp(anchor.x() - size.width() / 2, pickerInset,
-                                std::max(pickerInset, width() - pickerInset - size.width()));
-    picker->setGeometry(QRect(QPoint(left, std::max(0, top)), size));
+    const int rowTop = m_row->mapTo(this, QPoint(0, 0)).y();
+    if (auto* picker = qobject_cast<TimerPickerPopover*>(m_inlineWidget.data())) {
+        QWidget* timer = m_row->button(QuickAction::Kind::timer);
+        if (!timer)
+            return;
+        // Centred over the timer's button, just above the row, and inside the view.
+        const QSize size = picker->sizeHint();
+        const QPoint anchor = timer->mapTo(this, QPoint(timer->width() / 2, 0));
+        const int top = rowTop - pickerGap - size.height();
+        const int left = std::clamp(anchor.x() - size.width() / 2, pickerInset,
+                                    std::max(pickerInset, width() - pickerInset - size.width()));
+        picker->setGeometry(QRect(QPoint(left, std::max(0, top)), size));
+        return;
+    }
+    // The calculator and the search: from the row's leading edge across the lower part.
+    const int left = m_row->mapTo(this, QPoint(0, 0)).x();
+    const int cardWidth = std::max(0, width() - layout()->contentsMargins().right() - left);
+    const int cardHeight = m_inlineWidget->hasHeightForWidth() ? m_inlineWidget->heightForWidth(cardWidth)
+                                                               : m_inlineWidget->sizeHint().height();
+    m_inlineWidget->setGeometry(
+        QRect(QPoint(left, std::max(0, rowTop - pickerGap - cardHeight)), QSize(cardWidth, cardHeight)));
 }
 
 void BasicModeView::updateMirror() {
@@ -421,7 +437,9 @@ void BasicModeView::requestAdvanced() {
 
 bool BasicModeView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_row && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        placeTimerPicker();
+        placeInlineWidget();
+    if (watched == m_inlineWidget && event->type() == QEvent::LayoutRequest)
+        placeInlineWidget();
     if (event->type() == QEvent::MouseButtonPress && m_inlineUtility == InlineUtility::timer) {
         // The picker's own presses and the timer's (which toggle it) leave it open; any other
         // press in the panel closes it and goes on to what it pressed.
@@ -475,7 +493,7 @@ bool BasicModeView::eventFilter(QObject* watched, QEvent* event) {
 void BasicModeView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_mediaPane->setFixedWidth(mediaColumnWidth(width()));
-    placeTimerPicker();
+    placeInlineWidget();
 }
 
 void BasicModeView::showEvent(QShowEvent* event) {

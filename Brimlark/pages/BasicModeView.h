@@ -19,11 +19,11 @@ class QuickActionsRow;
 class QVBoxLayout;
 
 // The open panel's basic mode: the next event beside the playing track and the running timer, the
-// quick-action row with the settings and advanced buttons at its end, under it the inline
-// calculator or web search when one is open, and the inline camera mirror; the timer picker opens
-// over the panel just above the timer's button. The row keeps its place when a line under it says
-// why a quick action did nothing. It handles the timer, calculator and search actions itself and
-// hands every other one on; it changes the panel only through its callbacks. The calendar is
+// quick-action row with the settings and advanced buttons at its end, and under it the inline
+// camera mirror. The inline calculator or web search opens over the panel just above the row, the
+// timer picker just above the timer's button: the row keeps its place when one opens, as when a
+// line under it says why a quick action did nothing. It handles the timer, calculator and search actions
+// itself and hands every other one on; it changes the panel only through its callbacks. The calendar is
 // refreshed each time it appears. The web search opens in the user's browser through the
 // workspace, and none is opened without one; reduce motion swaps the spring for a short ease.
 class BasicModeView : public QWidget {
@@ -42,7 +42,7 @@ public:
         std::function<void()> onMediaPrev;
     };
 
-    // What the slot under the row holds. At most one is open at a time.
+    // What the slot over the row holds. At most one is open at a time.
     enum class InlineUtility { timer, calculator, search };
 
     // The address a web search is appended to.
@@ -95,8 +95,8 @@ protected:
 private:
     void setInlineUtility(std::optional<InlineUtility> utility);
     void rebuildInlineSlot();
-    // Puts the open timer picker just above the timer's button.
-    void placeTimerPicker();
+    // Puts the open picker or card over the panel, just above the row.
+    void placeInlineWidget();
     void updateMirror();
     void updateMirrorProblem();
     void updateRow();

@@ -70,10 +70,23 @@ void QuickActionsCard::setShown(bool shown, bool animated) {
     m_knob->setOn(shown, animated);
 }
 
+void QuickActionsCard::setLifted(bool lifted) {
+    if (lifted == m_lifted)
+        return;
+    m_lifted = lifted;
+    raise();
+    update();
+}
+
 void QuickActionsCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(card, BrimlarkTheme::surface());
+    card.addRoundedRect(m_lifted ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(rect()),
+                        cornerRadius, cornerRadius);
+    painter.fillPath(card, m_lifted ? BrimlarkTheme::cardFillRaised() : BrimlarkTheme::surface());
+    if (m_lifted) {
+        painter.setPen(QPen(BrimlarkTheme::warning(), 1));
+        painter.drawPath(card);
+    }
 }

@@ -19,6 +19,9 @@ public:
     void setShown(bool shown, bool animated = true);
     QString subtitle() const;
     QuickActionsKnob* knob() const { return m_knob; }
+    // Drawn with an outline while the user drags it to another place.
+    void setLifted(bool lifted);
+    bool isLifted() const { return m_lifted; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,6 +31,7 @@ protected:
 private:
     QuickAction::Kind m_kind;
     bool m_shown;
+    bool m_lifted = false;
     QLabel* m_subtitle;
     QuickActionsKnob* m_knob;
 };

@@ -1,5 +1,6 @@
 #include "Brimlark/settings/GeneralTab.h"
 
+#include "Brimlark/controls/FocusService.h"
 #include "Brimlark/core/AppState.h"
 #include "Brimlark/core/EnumText.h"
 #include "Brimlark/kit/BrimlarkTheme.h"
@@ -107,7 +108,9 @@ GeneralTab::GeneralTab(AppState& appState, QWidget* parent) : QWidget(parent), m
     QVBoxLayout* automation = addSection(page, QStringLiteral("automation"));
     m_focusCycling =
         new SettingsToggleRow(QStringLiteral("cycle focus when starting a timer"),
-                              QStringLiteral("this stays here for now, but focus itself is still cooking."),
+                              QStringLiteral("each new timer runs \"shortcuts run %1\", or your next focus "
+                                             "favourite: your own shortcuts program switches the focus mode.")
+                                  .arg(FocusService::toggleFocusName),
                               appState.autoCycleFocusOnTimerStart(), this);
     connect(m_focusCycling, &QAbstractButton::clicked, this,
             [this] { m_appState.setAutoCycleFocusOnTimerStart(!m_appState.autoCycleFocusOnTimerStart()); });

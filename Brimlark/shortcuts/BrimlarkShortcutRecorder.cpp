@@ -107,8 +107,16 @@ void BrimlarkShortcutRecorder::startRecording() {
     refresh();
 }
 
+void BrimlarkShortcutRecorder::setRefusal(const QString& refusal) {
+    if (refusal == m_refusal)
+        return;
+    m_refusal = refusal;
+    emit refusalChanged(m_refusal);
+}
+
 void BrimlarkShortcutRecorder::stopRecording() {
     m_eventMonitor.reset();
+    setRefusal(QString());
     const bool wasRecording = m_isRecording;
     m_isRecording = false;
     if (wasRecording) {
@@ -148,6 +156,15 @@ bool BrimlarkShortcutRecorder::handleKeyDown(QKeyEvent* event) {
         return true;
     }
     if (const std::optional<Shortcut> shortcut = Shortcut::fromEvent(*event)) {
+        // The row's own combination again is no clash.
+        const bool again = m_currentShortcut && *m_currentShortcut == *shortcut;
+        const QString owner = m_ownerOf && !again ? m_ownerOf(*shortcut) : QString();
+        if (!owner.isEmpty()) {
+            beep();
+            setRefusal(QStringLiteral("%1 is already the shortcut for %2: press another, or escape")
+                           .arg(shortcut->description(), owner));
+            return true;
+        }
         setShortcut(*shortcut, m_name);
         m_currentShortcut = shortcut;
         m_unreadable = false;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,7 +35,9 @@ class LocalEventMonitor;
 // tooltip; so is a stored value that is no combination, which is kept aside
 // (keepAsideUnreadable()). A combination the desktop keeps for itself or did not take says so on
 // the button too. Where the desktop decides the combinations (the portal), the row shows the one
-// the desktop assigned, as soon as it tells, and the tooltip what was asked for.
+// the desktop assigned, as soon as it tells, and the tooltip what was asked for. A combination
+// another name already has is refused with the bell and a line naming that name, and the row goes
+// on recording: one press must never run two actions.
 class BrimlarkShortcutRecorder : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +58,13 @@ public:
     // recorded or cleared.
     bool isUnreadable() const { return m_unreadable; }
     BrimlarkRoundedButton* recordButton() const { return m_recordButton; }
+
+    // Who else has a combination: what the user calls the name that has `shortcut`, empty when no
+    // other name has it. Without one, every combination is taken.
+    using OwnerOf = std::function<QString(const KeyboardShortcuts::Shortcut& shortcut)>;
+    void setOwnerOf(OwnerOf ownerOf) { m_ownerOf = std::move(ownerOf); }
+    // Why the last combination pressed was refused; empty once recording ends or one is taken.
+    QString refusal() const { return m_refusal; }
     QToolButton* clearButton() const { return m_clearButton; }
 
     // The record button's action: starts recording, or cancels it when it runs.
@@ -69,6 +79,9 @@ public:
     // the next start), the row offers to record one.
     void clearShortcut();
 
+signals:
+    void refusalChanged(const QString& refusal);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -79,6 +92,7 @@ private:
     void updateFailed();
     QString failureText(const QString& combination) const;
     void holdKeyboard(bool hold);
+    void setRefusal(const QString& refusal);
 
     KeyboardShortcuts::Name m_name;
     QColor m_tint;
@@ -92,4 +106,6 @@ private:
     std::unique_ptr<KeyboardShortcuts::LocalEventMonitor> m_eventMonitor;
     BrimlarkRoundedButton* m_recordButton;
     QToolButton* m_clearButton;
+    OwnerOf m_ownerOf;
+    QString m_refusal;
 };

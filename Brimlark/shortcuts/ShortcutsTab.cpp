@@ -5,9 +5,11 @@
 #include "Brimlark/shortcuts/BrimlarkShortcutRecorder.h"
 #include "Brimlark/shortcuts/ShortcutNames.h"
 #include "KeyboardShortcuts/CarbonKeyboardShortcuts.h"
+#include "KeyboardShortcuts/KeyboardShortcuts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaEnum>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -58,6 +60,21 @@ QList<ShortcutsTab::Row> ShortcutsTab::defaultRows() {
     return rows;
 }
 
+QString ShortcutsTab::ownerOf(const KeyboardShortcuts::Shortcut& shortcut,
+                              KeyboardShortcutManager::Name except) {
+    // Every name the manager registers, those without a row (focus cycling) too: they fire alike.
+    const QMetaEnum names = QMetaEnum::fromType<KeyboardShortcutManager::Name>();
+    for (int index = 0; index < names.keyCount(); ++index) {
+        const auto name = static_cast<KeyboardShortcutManager::Name>(names.value(index));
+        if (name == except)
+            continue;
+        const KeyboardShortcuts::Name stored = shortcutName(name);
+        if (KeyboardShortcuts::getShortcut(stored) == shortcut)
+            return shortcutLabel(stored);
+    }
+    return {};
+}
+
 ShortcutsTab::ShortcutsTab(KeyboardShortcuts::CarbonKeyboardShortcuts* registry, QWidget* parent)
     : QWidget(parent), m_rows(defaultRows()) {
     auto* layout = new QVBoxLayout(this);
@@ -95,14 +112,31 @@ ShortcutsTab::ShortcutsTab(KeyboardShortcuts::CarbonKeyboardShortcuts* registry,
     list->setSpacing(8);
     for (const Row& row : std::as_const(m_rows)) {
         auto* card = new RowCard(this);
-        auto* line = new QHBoxLayout(card);
-        line->setContentsMargins(12, 8, 12, 8);
+        auto* lines = new QVBoxLayout(card);
+        lines->setContentsMargins(12, 8, 12, 8);
+        lines->setSpacing(6);
+        auto* line = new QHBoxLayout();
         line->setSpacing(12);
         line->addWidget(
             plainLabel(row.label, BrimlarkTheme::monoSemibold12(), BrimlarkTheme::textPrimary(), card));
         line->addStretch(1);
-        auto* recorder = new BrimlarkShortcutRecorder(shortcutName(row.name), row.tint, registry, card);
+        const KeyboardShortcuts::Name name = shortcutName(row.name);
+        auto* recorder = new BrimlarkShortcutRecorder(name, row.tint, registry, card);
+        recorder->setOwnerOf(
+            [own = row.name](const KeyboardShortcuts::Shortcut& shortcut) { return ownerOf(shortcut, own); });
         line->addWidget(recorder);
+        lines->addLayout(line);
+        // Why the combination just pressed was not taken, under the row that was recording.
+        QLabel* refusal =
+            plainLabel(QString(), BrimlarkTheme::monoRegular12(), BrimlarkTheme::warning(), card);
+        refusal->setObjectName(QStringLiteral("refusal"));
+        refusal->setWordWrap(true);
+        refusal->hide();
+        lines->addWidget(refusal);
+        connect(recorder, &BrimlarkShortcutRecorder::refusalChanged, refusal, [refusal](const QString& text) {
+            refusal->setText(text);
+            refusal->setVisible(!text.isEmpty());
+        });
         m_recorders.append(recorder);
         list->addWidget(card);
     }

@@ -12,12 +12,14 @@ class QLabel;
 
 namespace KeyboardShortcuts {
 class CarbonKeyboardShortcuts;
-}
+class Shortcut;
+} // namespace KeyboardShortcuts
 
 // The settings' shortcuts page: a line of introduction and one row per global shortcut, its label
 // and its recorder, tinted accent and warning in turn. Focus cycling has no row. Where the desktop
 // decides the combinations (the portal) a second line says so; why no shortcut works in this
-// session, when the hot keys know, is shown below in the danger colour.
+// session, when the hot keys know, is shown below in the danger colour. A row refuses a combination
+// another name has (focus cycling included) and says under itself which name has it.
 class ShortcutsTab : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +31,9 @@ public:
 
     // The fifteen rows, "open basic mode" to "launch app batch".
     static QList<Row> defaultRows();
+    // What the user calls the manager's name, other than `except`, whose stored combination is
+    // `shortcut`; empty when none has it.
+    static QString ownerOf(const KeyboardShortcuts::Shortcut& shortcut, KeyboardShortcutManager::Name except);
 
     // `registry` (may be null) is handed to every row's recorder.
     explicit ShortcutsTab(KeyboardShortcuts::CarbonKeyboardShortcuts* registry, QWidget* parent = nullptr);

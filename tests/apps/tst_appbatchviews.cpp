@@ -3,6 +3,7 @@
 #include "Brimlark/apps/AppGridTile.h"
 #include "Brimlark/apps/AppLauncherView.h"
 #include "Brimlark/kit/BrimlarkStatusBadge.h"
+#include "Brimlark/kit/BrimlarkTheme.h"
 #include "Brimlark/kit/LineClampLabel.h"
 #include "Brimlark/settings/SettingsScene.h"
 #include "tests/support/FileSizeLimit.h"
@@ -136,6 +137,37 @@ private slots:
         QVERIFY(QFontMetricsF(label->font()).horizontalAdvance(lines.first()) <= label->width());
         QCOMPARE(label->toolTip(), name);
         brimlark::test::saveScreenshot(&view, QStringLiteral("app-batch-long-name"));
+    }
+
+    // A tile's name breaks at spaces; a word or rest wider than the tile ends in "…" (written here
+    // as the whole word and "…": the test takes any prefix of it).
+    void tileNamesWrapAtSpaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("fits") << "Firefox" << QStringList{"Firefox"};
+        QTest::newRow("one long word") << "ImageMagick" << QStringList{"ImageMagick…"};
+        QTest::newRow("two lines at a space") << "GNU Image Manip" << QStringList{"GNU Image", "Manip"};
+        QTest::newRow("long rest") << "Visual Studio Code" << QStringList{"Visual", "Studio Code…"};
+        QTest::newRow("long first word") << "LibreOffice Calc" << QStringList{"LibreOffice…", "Calc"};
+    }
+    void tileNamesWrapAtSpaces() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, lines);
+        const QFont& font = BrimlarkTheme::monoRegular12();
+        // Ten characters of the monospaced font.
+        const qreal width = QFontMetricsF(font).horizontalAdvance(QStringLiteral("0123456789")) + 0.5;
+        const QStringList drawn = AppGridTile::nameLines(name, font, width);
+        QCOMPARE(drawn.size(), lines.size());
+        const QChar ellipsis(0x2026);
+        for (int i = 0; i < drawn.size(); ++i) {
+            QVERIFY(QFontMetricsF(font).horizontalAdvance(drawn.at(i)) <= width);
+            if (!lines.at(i).endsWith(ellipsis)) {
+                QCOMPARE(drawn.at(i), lines.at(i));
+                continue;
+            }
+            QVERIFY2(drawn.at(i).endsWith(ellipsis) && drawn.at(i).size() > 1, qPrintable(drawn.at(i)));
+            QVERIFY2(lines.at(i).startsWith(drawn.at(i).chopped(1)), qPrintable(drawn.at(i)));
+        }
     }
 
     // A batch change the disk will not take is told on the page and kept until there is room.

@@ -64,6 +64,26 @@ private slots:
         QCOMPARE(f.workspace.openedUrls.size(), buttons.contains(QStringLiteral("join")) ? 1 : 0);
     }
 
+    // A click that opens nothing says why under the buttons (the texts are the calendar page's).
+    void openingThatFailsSaysWhy() {
+        CalendarFixture f;
+        f.workspace.openUrlSucceeds = false;
+        f.workspace.defaultApplicationLaunch = {Workspace::Launch::Outcome::notFound, {}};
+        f.add(QStringLiteral("c"), QStringLiteral("Design Review"), f.local(8, 50), f.local(9, 30)).location =
+            QStringLiteral("https://acme.zoom.us/j/77");
+        f.service.refresh();
+        BasicCalendarPane pane(f.service);
+        const QLabel* problem = pane.findChild<QLabel*>(QStringLiteral("openProblem"));
+        QVERIFY(problem && !problem->isVisibleTo(&pane));
+        const QStringList said{"no application opens calendar files", "no application opens links"};
+        const QList<QAbstractButton*> buttons = pane.findChildren<QAbstractButton*>();
+        QCOMPARE(buttons.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            buttons.at(i)->click();
+            QCOMPARE(problem->isVisibleTo(&pane) ? problem->text() : QString(), said.at(i));
+        }
+    }
+
     void screenshots() {
         if (brimlark::test::screenshotDir().isEmpty())
             QSKIP("BRIMLARK_SCREENSHOT_DIR is not set");

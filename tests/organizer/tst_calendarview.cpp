@@ -1,3 +1,4 @@
+#include "Brimlark/kit/BrimlarkTheme.h"
 #include "Brimlark/kit/PermissionDeniedView.h"
 #include "Brimlark/organizer/BasicCalendarPane.h"
 #include "Brimlark/organizer/CalendarView.h"
@@ -162,6 +163,12 @@ private slots:
         QTest::newRow("no calendar application")
             << false << "row" << QList<QUrl>{} << 1 << "no application opens calendar files";
         QTest::newRow("no browser") << false << "row join" << link << 0 << "no application opens links";
+        QTest::newRow("the card's open, no calendar application")
+            << false << "card open" << QList<QUrl>{} << 1 << "no application opens calendar files";
+        QTest::newRow("the card's join, no browser")
+            << false << "card join" << link << 0 << "no application opens links";
+        QTest::newRow("the card's open says nothing when it opened")
+            << true << "card open" << QList<QUrl>{} << 1 << "";
     }
     void cardAndRowsOpenAndJoin() {
         QFETCH(bool, applications);
@@ -183,16 +190,104 @@ private slots:
         const QList<QAbstractButton*> buttons = view.findChildren<QAbstractButton*>();
         QAbstractButton* row = buttons.at(2);
         QAbstractButton* rowJoin = buttons.at(3);
+        const QHash<QString, QAbstractButton*> named{{QStringLiteral("card open"), buttons.at(0)},
+                                                     {QStringLiteral("card join"), buttons.at(1)},
+                                                     {QStringLiteral("row"), row},
+                                                     {QStringLiteral("row join"), rowJoin}};
         if (clicked == QLatin1String("*")) {
             for (QAbstractButton* button : buttons)
                 button->click();
         } else {
-            (clicked == QLatin1String("row") ? row : rowJoin)->click();
+            named.value(clicked)->click();
         }
         QCOMPARE(f.workspace.openedUrls, urls);
         QCOMPARE(f.workspace.openedDefaultApplications.size(), calendars);
-        const QLabel* problem = row->findChild<QLabel*>(QStringLiteral("openProblem"));
-        QCOMPARE(problem->isVisibleTo(row) ? problem->text() : QString(), said);
+        // Said where the click was, and nowhere else.
+        QWidget* card = view.findChild<QWidget*>(QStringLiteral("nextEvent"));
+        const QLabel* cardProblem = card->findChild<QLabel*>(QStringLiteral("openProblem"));
+        const QLabel* rowProblem = row->findChild<QLabel*>(QStringLiteral("openProblem"));
+        const bool onCard = clicked.startsWith(QLatin1String("card"));
+        const QLabel* problem = onCard ? cardProblem : rowProblem;
+        const QLabel* other = onCard ? rowProblem : cardProblem;
+        QCOMPARE(problem->isVisibleTo(&view) ? problem->text() : QString(), said);
+        QVERIFY(!other->isVisibleTo(&view));
+    }
+
+    // Over once its end has passed: dimmed and without "join", also when it ends while shown.
+    void endedEventsAreDimmedWithoutJoin_data() {
+        QTest::addColumn<int>("endMinute");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("ended half an hour ago") << -30 << true;
+        QTest::newRow("ending this minute") << 0 << false;
+        QTest::newRow("under way") << 20 << false;
+    }
+    void endedEventsAreDimmedWithoutJoin() {
+        QFETCH(int, endMinute);
+        QFETCH(bool, ended);
+        CalendarFixture f;
+        const QDateTime end = f.local(9, 0).addSecs(endMinute * 60);
+        const QString link = QStringLiteral("https://acme.zoom.us/j/77");
+        f.add(QStringLiteral("c"), QStringLiteral("Call with Ana"), end.addSecs(-240), end).location = link;
+        f.add(QStringLiteral("later"), QStringLiteral("Review"), f.local(11, 0), f.local(12, 0)).location =
+            link;
+        f.service.refresh();
+        CalendarView view(f.service, f.coordinator);
+        const auto rowLook = [&view](int index) {
+            const QList<LineClampLabel*> titles =
+                view.findChildren<LineClampLabel*>(QStringLiteral("eventTitle"));
+            const LineClampLabel* title = titles.value(index);
+            const bool joins = !title->parentWidget()->findChildren<QAbstractButton*>().isEmpty();
+            return std::make_pair(title->color() != BrimlarkTheme::textPrimary(), joins);
+        };
+        QCOMPARE(rowLook(0), std::make_pair(ended, !ended));
+        QCOMPARE(rowLook(1), std::make_pair(false, true)); // the one to come keeps its look
+
+        // Time moves past the end while the page is shown.
+        f.clock.advance(std::chrono::minutes(std::max(endMinute, 0) + 1));
+        QTRY_COMPARE(rowLook(0), std::make_pair(true, false));
+        QCOMPARE(rowLook(1), std::make_pair(false, true));
+    }
+
+    // An event that ends weeks from now (one over many days) is looked at again within the hour,
+    // not at once over and over: a timer cannot wait that long.
+    void anEndFarAwayIsNotWaitedForAtOnce() {
+        CalendarFixture f;
+        f.add(QStringLiteral("trip"), QStringLiteral("Sabbatical"), f.local(0, 0), f.local(0, 0, 0, 60))
+            .isAllDay = true;
+        f.service.refresh();
+        CalendarView view(f.service, f.coordinator);
+        int titles = 0;
+        const auto count = [&] {
+            titles = view.findChildren<LineClampLabel*>(QStringLiteral("eventTitle")).size();
+        };
+        count();
+        f.clock.advance(std::chrono::minutes(59));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int before = titles;
+        count();
+        QCOMPARE(titles, before); // no rebuild yet: the old rows are all there is
+        f.clock.advance(std::chrono::minutes(2));
+        count();
+        QCOMPARE(titles, before + 1); // rebuilt once, the old row waiting for deletion
+    }
+
+    // A title longer than the row ends in "…" inside the row, not cut mid-word at its edge.
+    void longTitlesEndInAnEllipsis() {
+        CalendarFixture f;
+        f.add(QStringLiteral("c"), QStringLiteral("Quarterly planning with the platform and design teams"),
+              f.local(11, 0), f.local(12, 0));
+        f.service.refresh();
+        CalendarView view(f.service, f.coordinator);
+        view.resize(260, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const LineClampLabel* title = view.findChild<LineClampLabel*>(QStringLiteral("eventTitle"));
+        QVERIFY(title);
+        const QStringList lines = title->linesFor(title->width());
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().endsWith(QChar(0x2026)), qPrintable(lines.first()));
+        QVERIFY(QFontMetricsF(title->font()).horizontalAdvance(lines.first()) <= title->width());
+        QVERIFY(title->geometry().right() < title->parentWidget()->width());
     }
 
     void filesThatCouldNotBeReadAreNamed_data() {

@@ -206,18 +206,61 @@ private slots:
         }
     }
 
+    // The row's button toggles the item it shows; a toggle the store refuses (a file it cannot
+    // rewrite safely) says why on the page, until a later one succeeds.
+    void theRowButtonTogglesTheItemItShows_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("saveError");
+        QTest::addColumn<QString>("save");
+        QTest::addColumn<QString>("errorLine");
+        const QString invalid = QStringLiteral(
+            "The reminder file /home/Ann/Todo.ics is not valid iCalendar; it was left unchanged.");
+        QTest::newRow("reopened") << "Mark Send the invoice incomplete"
+                                  << ""
+                                  << "2:open"
+                                  << "";
+        QTest::newRow("completed") << "Mark Book flights complete"
+                                   << ""
+                                   << "4:done"
+                                   << "";
+        QTest::newRow("completing a file that cannot be rewritten")
+            << "Mark Book flights complete" << invalid << "4:done"
+            << "not completed: the reminder file /home/Ann/Todo.ics is not valid iCalendar; it was left "
+               "unchanged.";
+        QTest::newRow("reopening a file that cannot be rewritten")
+            << "Mark Send the invoice incomplete" << invalid << "2:open"
+            << "not reopened: the reminder file /home/Ann/Todo.ics is not valid iCalendar; it was left "
+               "unchanged.";
+    }
     void theRowButtonTogglesTheItemItShows() {
+        QFETCH(QString, button);
+        QFETCH(QString, saveError);
+        QFETCH(QString, save);
+        QFETCH(QString, errorLine);
         RemindersFixture f;
         fill(f);
         RemindersView view(f.service, f.coordinator, &f.clock);
         f.service.refresh();
         settle();
-        for (QAbstractButton* button : view.findChildren<QAbstractButton*>()) {
-            if (button->accessibleName() == QLatin1String("Mark Send the invoice incomplete"))
-                button->click();
-        }
-        settle();
-        QCOMPARE(f.store.saves, QStringList{"2:open"});
+        f.store.saveError = saveError;
+        if (!saveError.isEmpty())
+            QTest::ignoreMessage(QtCriticalMsg,
+                                 qPrintable(QStringLiteral("toggle reminder failed: ") + saveError));
+        const auto click = [&view](const QString& name) {
+            for (QAbstractButton* each : shown<QAbstractButton>(view, QString())) {
+                if (each->accessibleName() == name)
+                    each->click();
+            }
+            settle();
+        };
+        click(button);
+        QCOMPARE(f.store.saves.value(0), save);
+        QCOMPARE(view.errorText(), errorLine);
+        if (saveError.isEmpty())
+            return;
+        f.store.saveError.clear();
+        click(QStringLiteral("Mark Call the dentist complete"));
+        QCOMPARE(view.errorText(), QString());
     }
 
     void screenshots() {

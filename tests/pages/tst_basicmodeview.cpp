@@ -273,13 +273,16 @@ private slots:
     }
 
     // The row stays where the pointer found it when the line saying why a tap did nothing shows
-    // (it takes its room below the row) or the timer picker opens (a small card over the panel
-    // just above the timer, which Escape closes).
+    // (it takes its room below the row), the timer picker opens (a small card over the panel
+    // just above the timer, which Escape closes) or the calculator or search card opens (over the
+    // panel just above the row, also once the calculator shows a result).
     void theRowKeepsItsPlace_data() {
         QTest::addColumn<Kind>("tapped");
         QTest::newRow("no microphone found") << Kind::muteMic;
         QTest::newRow("no apps to open") << Kind::appLauncher;
         QTest::newRow("timer picker") << Kind::timer;
+        QTest::newRow("calculator") << Kind::calculator;
+        QTest::newRow("search") << Kind::googleSearch;
     }
     void theRowKeepsItsPlace() {
         QFETCH(Kind, tapped);
@@ -295,9 +298,21 @@ private slots:
             if (tapped == Kind::muteMic)
                 f->mic.toggle(); // what the coordinator does with the tap
         }
+        if (auto* calculator = qobject_cast<InlineCalculatorPopover*>(view->inlineWidget()))
+            QTest::keyClicks(calculator->field(), QStringLiteral("6*7"));
         QCoreApplication::processEvents();
-        QCOMPARE(view->problemLine().isEmpty(), tapped == Kind::timer);
+        const bool inlineCard = tapped == Kind::calculator || tapped == Kind::googleSearch;
+        QCOMPARE(view->problemLine().isEmpty(), tapped == Kind::timer || inlineCard);
         QCOMPARE(view->row()->mapTo(view.get(), QPoint(0, 0)), rowAt);
+        if (inlineCard) {
+            QWidget* shown = view->inlineWidget();
+            QVERIFY(shown && shown->isVisible());
+            const QRect frame = shown->geometry();
+            QVERIFY(frame.bottom() < rowAt.y() && frame.top() >= 0);
+            QVERIFY(frame.height() >= shown->sizeHint().height());
+            QCOMPARE(frame.left(), rowAt.x());
+            return;
+        }
         if (tapped != Kind::timer)
             return;
         auto* picker = qobject_cast<TimerPickerPopover*>(view->inlineWidget());

@@ -1,5 +1,6 @@
 #include "Brimlark/core/EnumText.h"
 #include "Brimlark/kit/BrimlarkTheme.h"
+#include "Brimlark/quickactions/QuickActionLook.h"
 #include "Brimlark/quickactions/QuickActionsCard.h"
 #include "Brimlark/quickactions/QuickActionsKnob.h"
 #include "Brimlark/quickactions/QuickActionsStore.h"
@@ -8,6 +9,8 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestMain.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -104,6 +107,70 @@ private slots:
         page.store->setActions(reordered);
         QCOMPARE(page.titles().first(), QStringLiteral("focus"));
         QCOMPARE(page.titles().last(), QStringLiteral("mirror"));
+    }
+
+    // A card dragged up or down takes its new place, on screen, in the store and on disk, and the
+    // drag flips nothing; a press that hardly moves is still a click.
+    void aDraggedCardTakesItsNewPlace_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");     // the card over whose middle the pointer is let go
+        QTest::addColumn<int>("placed"); // -1: the order stays
+        QTest::addColumn<bool>("flipped");
+        QTest::newRow("down two places") << 0 << 2 << 2 << false;
+        QTest::newRow("up one") << 3 << 2 << 2 << false;
+        QTest::newRow("past the last") << 1 << 7 << 7 << false;
+        QTest::newRow("a press that hardly moves is a click") << 2 << 2 << -1 << true;
+        QTest::newRow("down and back again") << 4 << 4 << -1 << false;
+    }
+    void aDraggedCardTakesItsNewPlace() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, placed);
+        QFETCH(bool, flipped);
+        Page page;
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        const QStringList before = page.titles();
+        QuickActionsCard* card = page.tab->cards().at(from);
+        const Kind kind = card->kind();
+        const bool enabledBefore = page.storedEnabled(kind);
+        // At the middles as the page measures them.
+        const QPoint start = card->mapTo(&page.window, QPoint(card->width() / 3, card->rect().center().y()));
+        QuickActionsCard* over = page.tab->cards().at(to);
+        QPoint end = over->mapTo(&page.window, QPoint(card->width() / 3, over->rect().center().y()));
+        end.ry() += to > from ? 10 : to < from ? -10 : 0;
+        if (flipped)
+            end = start + QPoint(0, 2);
+        // Through a far point first when the drag comes back where it began.
+        QList<QPoint> stops{end};
+        if (!flipped && to == from)
+            stops = {start + QPoint(0, card->height() * 2), start};
+        const auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+            const QPointF local = card->mapFrom(&page.window, at);
+            QMouseEvent event(type, local, card->mapToGlobal(local), Qt::LeftButton, buttons, {});
+            QApplication::sendEvent(card, &event);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        QPoint at = start;
+        for (const QPoint& stop : stops) {
+            for (int step = 1; step <= 8; ++step)
+                send(QEvent::MouseMove, at + (stop - at) * step / 8, Qt::LeftButton);
+            at = stop;
+        }
+        send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+
+        QStringList expected = before;
+        if (placed >= 0)
+            expected.move(from, placed);
+        QCOMPARE(page.titles(), expected);
+        QCOMPARE(page.storedEnabled(kind), flipped ? !enabledBefore : enabledBefore);
+        QVERIFY(!card->isLifted() && !card->isDown());
+        // As stored: a new store over the file reads the same order.
+        UserDefaults reread(page.defaults.filePath());
+        QuickActionsStore again(reread);
+        QStringList stored;
+        for (const QuickAction& action : again.actions())
+            stored << QuickActionLook::title(action.kind);
+        QCOMPARE(stored, expected);
     }
 
     void screenshots() {

@@ -1,4 +1,5 @@
 #include "Brimlark/kit/BrimlarkStatusBadge.h"
+#include "Brimlark/kit/BrimlarkTheme.h"
 #include "Brimlark/settings/GeneralTab.h"
 #include "Brimlark/settings/onboarding/OnboardingCard.h"
 #include "Brimlark/settings/onboarding/PermissionsStep.h"
@@ -236,6 +237,28 @@ private slots:
                  QStringList({"needs access", "not connected"}));
         QCOMPARE(rowEnd(row(&step, QStringLiteral("codexStatus"))),
                  QStringList({"access ready", "connected"}));
+    }
+
+    // Disabled until a tool is picked, "connect selected" is drawn dimmed, not in the bright fill
+    // that asks for a click.
+    void connectSelectedIsDimmedWhileDisabled() {
+        HookViewFixture f;
+        VibeCodingStep step(f.service, f.appState);
+        step.resize(640, 700);
+        step.show();
+        QAbstractButton* button = buttonNamed(&step, QStringLiteral("connect selected"));
+        const auto fill = [button] {
+            const QImage image = button->grab().toImage();
+            return image.pixelColor(6, image.height() / 2);
+        };
+        QVERIFY(!button->isEnabled());
+        const QColor disabled = fill();
+        card(&step, QStringLiteral("manage codex"))->click();
+        QVERIFY(button->isEnabled());
+        const QColor enabled = fill();
+        QVERIFY2(std::abs(enabled.hue() - BrimlarkTheme::warning().hue()) <= 2, qPrintable(enabled.name()));
+        QVERIFY2(disabled.valueF() < enabled.valueF() * 0.6,
+                 qPrintable(disabled.name() + " " + enabled.name()));
     }
 
     void chipsStoreTheRuleSet_data() {

@@ -215,6 +215,57 @@ private slots:
         }
     }
 
+    // A combination another name has is refused, saying which; the row goes on recording, and
+    // a free combination afterwards is taken and the line goes.
+    void aCombinationAnotherNameHasIsRefused_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QList<Stroke>>("strokes");
+        QTest::addColumn<QString>("rawValue");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("recording");
+        QTest::addColumn<QString>("said");
+        const QVariant none;
+        const QVariant defaultN(QStringLiteral(R"({"carbonKeyCode":45,"carbonModifiers":2304})"));
+        const QVariant superAltK(QStringLiteral(R"({"carbonKeyCode":40,"carbonModifiers":2304})"));
+        const Stroke superAltN = press(Qt::Key_N, superAlt, 45);
+        QTest::newRow("open basic mode's on next track")
+            << 6 << QList<Stroke>{superAltN} << "nextTrack" << none << true
+            << "Super+Alt+N is already the shortcut for open basic mode: press another, or escape";
+        QTest::newRow("a row's own again is taken")
+            << 1 << QList<Stroke>{superAltN} << "toggleBasic" << defaultN << false << "";
+        QTest::newRow("refused, then a free one")
+            << 6 << QList<Stroke>{superAltN, press(Qt::Key_K, superAlt, 40)} << "nextTrack" << superAltK
+            << false << "";
+        QTest::newRow("refused, then escape") << 6 << QList<Stroke>{superAltN, press(Qt::Key_Escape, {}, 53)}
+                                              << "nextTrack" << none << false << "";
+        QTest::newRow("focus cycling's, which has no row")
+            << 6 << QList<Stroke>{press(Qt::Key_F, superAlt, 3)} << "nextTrack" << none << true
+            << "Super+Alt+F is already the shortcut for cycle focus: press another, or escape";
+    }
+    void aCombinationAnotherNameHasIsRefused() {
+        QFETCH(int, number);
+        QFETCH(QList<Stroke>, strokes);
+        QFETCH(QString, rawValue);
+        QFETCH(QVariant, stored);
+        QFETCH(bool, recording);
+        QFETCH(QString, said);
+        open(false, {{storagePrefix() + QStringLiteral("cycleFocus"),
+                      QStringLiteral(R"({"carbonKeyCode":3,"carbonModifiers":2304})")}});
+        QTest::mouseClick(row(number)->recordButton(), Qt::LeftButton);
+        for (const Stroke& stroke : strokes)
+            send(stroke);
+        QCOMPARE(row(number)->isRecording(), recording);
+        QCOMPARE(this->stored(rawValue), stored);
+        const bool ownAgain = number == 1;
+        QCOMPARE(m_beeps, ownAgain ? 0 : 1);
+        QCOMPARE(row(number)->refusal(), said);
+        const QLabel* line = row(number)->parentWidget()->findChild<QLabel*>(QStringLiteral("refusal"));
+        QCOMPARE(line->isVisible() ? line->text() : QString(), said);
+        // The other name keeps its combination.
+        QCOMPARE(this->stored(QStringLiteral("toggleBasic")),
+                 QVariant(QStringLiteral(R"({"carbonKeyCode":45,"carbonModifiers":2304})")));
+    }
+
     void clearing_data() {
         QTest::addColumn<int>("number");
         QTest::addColumn<QVariant>("stored");
@@ -399,7 +450,9 @@ private slots:
         QVERIFY(!row(4)->isFailed());
         brimlark::test::saveScreenshot(m_window.get(), QStringLiteral("shortcuts-row-held-elsewhere"));
 
-        // Recording it on another row fails there too, heard when the grabs come back.
+        // Recording it on another row, once next page lets go of it, fails there too, heard when
+        // the grabs come back.
+        next->clearShortcut();
         row(13)->startRecording();
         brimlark::test::saveScreenshot(m_window.get(), QStringLiteral("shortcuts-row-recording"));
         send(press(Qt::Key_Right, Qt::MetaModifier, 124));

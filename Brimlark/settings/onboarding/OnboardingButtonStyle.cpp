@@ -23,12 +23,18 @@ QString OnboardingButtonStyle::styleSheet() const {
     const QColor& rim = m_prominent ? BrimlarkTheme::warning() : BrimlarkTheme::stroke();
     const QColor& text = m_prominent ? BrimlarkTheme::black() : BrimlarkTheme::textPrimary();
     constexpr qreal pressed = 0.85;
+    // A disabled button must not read as one waiting for a click, the bright orange least of all.
+    constexpr qreal disabled = 0.35;
     return QStringLiteral(
                "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 16px;"
                " padding: 8px 15px; }"
-               " QPushButton:pressed { background: %4; color: %5; border-color: %6; }")
+               " QPushButton:pressed { background: %4; color: %5; border-color: %6; }"
+               " QPushButton:disabled { background: %7; color: %8; border-color: %9; }")
         .arg(over(fill, 1), over(text, 1), over(rim, 1), over(fill, pressed), over(text, pressed),
-             over(rim, pressed));
+             over(rim, pressed), over(fill, disabled),
+             // Black text on a dimmed orange: lifted towards grey so it stays readable.
+             over(m_prominent ? BrimlarkTheme::textSecondary() : text, m_prominent ? 0.6 : 0.45),
+             over(rim, disabled));
 }
 
 void OnboardingButtonStyle::apply(QPushButton* button) const {
