@@ -1,5 +1,6 @@
 #include "Brimlark/kit/BrimlarkChoiceRow.h"
 
+#include "Brimlark/kit/AccessibleRadioButton.h"
 #include "Brimlark/kit/BrimlarkButtonStyle.h"
 #include "Brimlark/kit/BrimlarkTheme.h"
 #include "Brimlark/kit/PlainLabel.h"
@@ -16,6 +17,7 @@ BrimlarkChoiceRow::BrimlarkChoiceRow(const QString& title, const QString& subtit
     : QAbstractButton(parent), m_look(look) {
     setText(title);
     setAccessibleName(title);
+    AccessibleRadioButton::expose(this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(this);
@@ -42,6 +44,7 @@ void BrimlarkChoiceRow::setSelected(bool selected) {
     if (m_selected == selected)
         return;
     m_selected = selected;
+    setChecked(selected);
     showRadio();
     update();
 }
