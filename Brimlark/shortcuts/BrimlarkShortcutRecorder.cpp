@@ -75,6 +75,10 @@ BrimlarkShortcutRecorder::BrimlarkShortcutRecorder(const Name& name, const QColo
     refresh();
 }
 
+void BrimlarkShortcutRecorder::setRowLabel(const QString& label) {
+    m_clearButton->setAccessibleName(QStringLiteral("clear shortcut for ") + label);
+}
+
 BrimlarkShortcutRecorder::~BrimlarkShortcutRecorder() {
     m_eventMonitor.reset();
     holdKeyboard(false);

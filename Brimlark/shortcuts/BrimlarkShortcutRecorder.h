@@ -56,6 +56,8 @@ public:
     bool isUnreadable() const { return m_unreadable; }
     BrimlarkRoundedButton* recordButton() const { return m_recordButton; }
     QToolButton* clearButton() const { return m_clearButton; }
+    // The label of the row the recorder sits in, which names its clear button for a screen reader.
+    void setRowLabel(const QString& label);
 
     // The record button's action: starts recording, or cancels it when it runs.
     void startRecording();

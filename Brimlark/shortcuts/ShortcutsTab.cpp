@@ -102,6 +102,7 @@ ShortcutsTab::ShortcutsTab(KeyboardShortcuts::CarbonKeyboardShortcuts* registry,
             plainLabel(row.label, BrimlarkTheme::monoSemibold12(), BrimlarkTheme::textPrimary(), card));
         line->addStretch(1);
         auto* recorder = new BrimlarkShortcutRecorder(shortcutName(row.name), row.tint, registry, card);
+        recorder->setRowLabel(row.label);
         line->addWidget(recorder);
         m_recorders.append(recorder);
         list->addWidget(card);
