@@ -3,6 +3,7 @@
 #include "Brimlark/kit/AccessibleRadioButton.h"
 #include "Brimlark/kit/BrimlarkButtonStyle.h"
 #include "Brimlark/kit/BrimlarkTheme.h"
+#include "Brimlark/kit/FocusRing.h"
 #include "Brimlark/kit/PlainLabel.h"
 #include "Brimlark/kit/SymbolIcon.h"
 
@@ -69,4 +70,5 @@ void BrimlarkChoiceRow::paintEvent(QPaintEvent*) {
     painter.fillPath(card, m_selected && m_look.tintWhenSelected ? tint : BrimlarkTheme::surface());
     painter.setPen(QPen(m_selected ? rim : BrimlarkTheme::stroke(), 1.0));
     painter.drawPath(card);
+    FocusRing::paint(painter, this, QRectF(rect()), 10);
 }
