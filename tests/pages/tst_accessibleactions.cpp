@@ -6,6 +6,7 @@
 #include "Brimlark/pages/AdvancedModeView.h"
 #include "Brimlark/pages/PageIndicator.h"
 #include "Brimlark/settings/GeneralTab.h"
+#include "Brimlark/settings/onboarding/VibeCodingStep.h"
 #include "Brimlark/settings/onboarding/WelcomeStep.h"
 #include "Brimlark/surface/NotchRootView.h"
 #include "tests/support/ServiceFixture.h"
@@ -65,6 +66,10 @@ private:
                 return view ? view->pageIndicator()->dots() : QList<QAbstractButton*>();
             };
             stored = [this] { return QString::number(engine->mode().page()); };
+        } else if (subject == QLatin1String("rule set")) {
+            auto* step = new VibeCodingStep(f->aiHooks, f->appState, host.get());
+            group = [step] { return named(step, {"approvals only", "focused", "full feed"}); };
+            stored = [this] { return rawValue(f->appState.hookRulePreset()); };
         } else if (subject == QLatin1String("open mode")) {
             auto* tab = new GeneralTab(f->appState, host.get());
             group = [tab] { return named(tab, {"basic", "advanced"}); };
@@ -115,6 +120,8 @@ private slots:
         QTest::newRow("page dot pressed") << "page dots" << 3 << press << "3" << 3;
         QTest::newRow("page dot toggled") << "page dots" << 4 << toggle << "4" << 4;
         QTest::newRow("current page dot stays") << "page dots" << 0 << toggle << "0" << 0;
+        QTest::newRow("onboarding rule set toggled")
+            << "rule set" << 0 << toggle << rawValue(AppState::HookRulePreset::approvalsOnly) << 0;
         QTest::newRow("open mode toggled") << "open mode" << 1 << toggle << "advanced" << 1;
         QTest::newRow("checked open mode stays") << "open mode" << 0 << toggle << "basic" << 0;
         QTest::newRow("mirror placement pressed") << "mirror" << 2 << press << "2" << 2;
