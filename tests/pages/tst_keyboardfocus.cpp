@@ -27,7 +27,9 @@ private:
     std::unique_ptr<CalendarFixture> cal;
     std::unique_ptr<InteractionEngine> engine;
     std::unique_ptr<RemindersService> reminders;
+    std::unique_ptr<AppCoordinator> coordinator;
     std::unique_ptr<QWidget> window;
+    QWidget* settingsWindow = nullptr;
 
     static QString nameOf(const QWidget* widget) {
         if (!widget)
@@ -73,6 +75,11 @@ private:
         window = std::move(root);
     }
 
+    void buildSettingsWindow() {
+        coordinator = f->makeCoordinator();
+        settingsWindow = coordinator->openSettings(); // the coordinator's own
+    }
+
     void buildSettingsPage() {
         window = std::make_unique<GeneralTab>(f->appState);
         window->resize(640, 900);
@@ -88,6 +95,8 @@ private slots:
     }
     void cleanup() {
         window.reset();
+        coordinator.reset();
+        settingsWindow = nullptr;
         reminders.reset();
         engine.reset();
         cal.reset();
@@ -104,28 +113,36 @@ private slots:
             << "basic busy" << QStringList{"open", "previous track", "pause", "next track"} + row;
         QTest::newRow("basic panel, nothing on")
             << "basic empty" << QStringList{"previous track", "play", "next track"} + row;
-        QTest::newRow("settings general") << "settings"
-                                          << QStringList{"open the notch on hover",
-                                                         "hover open delay",
-                                                         "basic",
-                                                         "advanced",
-                                                         "reduced",
-                                                         "standard",
-                                                         "expressive",
-                                                         "use translucent material on cards",
-                                                         "cycle focus when starting a timer",
-                                                         "launch brimlark at login"};
+        // The window opens with its first control focused: the sidebar's selected page.
+        QTest::newRow("settings window")
+            << "settings window"
+            << QStringLiteral(
+                   "glow|quick actions|app batch|shortcuts|ai hooks|focus|mirror|permissions|about|"
+                   "Close|launch brimlark at login|open the notch on hover|hover open delay|basic|"
+                   "advanced|reduced|standard|expressive|use translucent material on cards|"
+                   "cycle focus when starting a timer|general")
+                   .split(QLatin1Char('|'));
+        QTest::newRow("settings general")
+            << "settings"
+            << QStringLiteral(
+                   "open the notch on hover|hover open delay|basic|advanced|reduced|standard|"
+                   "expressive|use translucent material on cards|cycle focus when starting a timer|"
+                   "launch brimlark at login")
+                   .split(QLatin1Char('|'));
     }
     void tabReachesEveryControlInOrder() {
         QFETCH(QString, subject);
         QFETCH(QStringList, stops);
         if (subject.startsWith(QLatin1String("basic")))
             buildBasicPanel(subject.endsWith(QLatin1String("busy")));
+        else if (subject == QLatin1String("settings window"))
+            buildSettingsWindow();
         else
             buildSettingsPage();
-        window->show();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QWidget* shown = window ? window.get() : settingsWindow;
+        shown->show();
+        shown->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shown));
         // The calendar card gets its buttons on the refresh after the panel shows.
         if (subject == QLatin1String("basic busy")) {
             const auto hasOpen = [this] {
@@ -140,8 +157,7 @@ private slots:
         QWidget* first = nullptr;
         QWidget* previous = nullptr;
         for (int i = 0; i < 60; ++i) {
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(),
-                            Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shown, Qt::Key_Tab);
             QWidget* focused = QApplication::focusWidget();
             QVERIFY(focused);
             if (focused == first)
