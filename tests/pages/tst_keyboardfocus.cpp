@@ -2,6 +2,7 @@
 #include "Brimlark/organizer/RemindersService.h"
 #include "Brimlark/pages/BasicModeView.h"
 #include "Brimlark/settings/GeneralTab.h"
+#include "Brimlark/settings/onboarding/OnboardingView.h"
 #include "Brimlark/surface/NotchRootView.h"
 #include "tests/support/CalendarFixture.h"
 #include "tests/support/ServiceFixture.h"
@@ -113,6 +114,8 @@ private slots:
             << "basic busy" << QStringList{"open", "previous track", "pause", "next track"} + row;
         QTest::newRow("basic panel, nothing on")
             << "basic empty" << QStringList{"previous track", "play", "next track"} + row;
+        QTest::newRow("onboarding's first step")
+            << "onboarding" << QStringList{"media first", "full dashboard", "continue"};
         // The window opens with its first control focused: the sidebar's selected page.
         QTest::newRow("settings window")
             << "settings window"
@@ -137,6 +140,9 @@ private slots:
             buildBasicPanel(subject.endsWith(QLatin1String("busy")));
         else if (subject == QLatin1String("settings window"))
             buildSettingsWindow();
+        else if (subject == QLatin1String("onboarding"))
+            window = std::make_unique<OnboardingView>(f->permissionsCoordinator, f->aiHooks, f->appState,
+                                                      f->defaults, std::function<void()>());
         else
             buildSettingsPage();
         QWidget* shown = window ? window.get() : settingsWindow;
