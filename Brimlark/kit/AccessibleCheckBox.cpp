@@ -28,8 +28,10 @@ public:
 
     QStringList actionNames() const override { return {toggleAction()}; }
 
+    // A press is the click too, never Qt's toggle without one, which would change what is shown
+    // and leave the model behind it as it was.
     void doAction(const QString& name) override {
-        if (name == toggleAction() && row()->isEnabled())
+        if ((name == toggleAction() || name == pressAction()) && row()->isEnabled())
             row()->click();
     }
 
@@ -59,6 +61,11 @@ void expose(QAbstractButton* row) {
     (void)installed;
     row->setProperty(exposedProperty, true);
     row->setCheckable(true);
+    // A reader that asked about the row before (its name was set) holds Qt's own reading of it,
+    // whose toggle checks without a click: that one goes, and the next question makes ours.
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(row);
+    if (read && !dynamic_cast<CheckBoxInterface*>(read))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(read));
 }
 
 } // namespace AccessibleCheckBox

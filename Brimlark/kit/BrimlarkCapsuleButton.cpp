@@ -2,6 +2,7 @@
 
 #include "Brimlark/kit/BrimlarkButtonStyle.h"
 #include "Brimlark/kit/BrimlarkCapsule.h"
+#include "Brimlark/kit/FocusRing.h"
 
 #include <QPainter>
 
@@ -28,4 +29,5 @@ void BrimlarkCapsuleButton::paintEvent(QPaintEvent*) {
     const BrimlarkCapsule capsule{m_look.tint, m_look.filled, Qt::transparent,
                                   m_look.filled ? 0.0 : m_look.rimOpacity, m_look.rimOpacity};
     capsule.paint(painter, rect(), text(), font());
+    FocusRing::paint(painter, this, QRectF(rect()), height() / 2.0);
 }

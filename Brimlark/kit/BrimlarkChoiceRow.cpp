@@ -1,7 +1,9 @@
 #include "Brimlark/kit/BrimlarkChoiceRow.h"
 
+#include "Brimlark/kit/AccessibleRadioButton.h"
 #include "Brimlark/kit/BrimlarkButtonStyle.h"
 #include "Brimlark/kit/BrimlarkTheme.h"
+#include "Brimlark/kit/FocusRing.h"
 #include "Brimlark/kit/PlainLabel.h"
 #include "Brimlark/kit/SymbolIcon.h"
 
@@ -16,6 +18,7 @@ BrimlarkChoiceRow::BrimlarkChoiceRow(const QString& title, const QString& subtit
     : QAbstractButton(parent), m_look(look) {
     setText(title);
     setAccessibleName(title);
+    AccessibleRadioButton::expose(this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(this);
@@ -42,6 +45,7 @@ void BrimlarkChoiceRow::setSelected(bool selected) {
     if (m_selected == selected)
         return;
     m_selected = selected;
+    setChecked(selected);
     showRadio();
     update();
 }
@@ -66,4 +70,5 @@ void BrimlarkChoiceRow::paintEvent(QPaintEvent*) {
     painter.fillPath(card, m_selected && m_look.tintWhenSelected ? tint : BrimlarkTheme::surface());
     painter.setPen(QPen(m_selected ? rim : BrimlarkTheme::stroke(), 1.0));
     painter.drawPath(card);
+    FocusRing::paint(painter, this, QRectF(rect()), 10);
 }

@@ -26,6 +26,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Selected is the stored choice, which only the owner changes: a click reports, the owner decides.
+    void nextCheckState() override {}
 
 private:
     void showRadio();

@@ -2,6 +2,7 @@
 
 #include "Brimlark/kit/BrimlarkButtonStyle.h"
 #include "Brimlark/kit/BrimlarkTheme.h"
+#include "Brimlark/kit/FocusRing.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -66,4 +67,5 @@ void BrimlarkRoundedButton::paintEvent(QPaintEvent*) {
         QRectF(rect()).adjusted(m_look.horizontalPadding, 0, -m_look.horizontalPadding, 0);
     painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
                      QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, textRect.width()));
+    FocusRing::paint(painter, this, QRectF(rect()), m_look.cornerRadius);
 }

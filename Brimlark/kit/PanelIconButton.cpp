@@ -2,6 +2,7 @@
 
 #include "Brimlark/kit/BrimlarkButtonStyle.h"
 #include "Brimlark/kit/BrimlarkTheme.h"
+#include "Brimlark/kit/FocusRing.h"
 #include "Brimlark/kit/KeptDrawing.h"
 #include "Brimlark/kit/SymbolIcon.h"
 
@@ -16,7 +17,8 @@ PanelIconButton::PanelIconButton(const QString& symbol, const QString& accessibl
     setToolTip(accessibleName);
     setFixedSize(diameter, diameter);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the focus where it is.
+    setFocusPolicy(Qt::TabFocus);
     BrimlarkButtonStyle(0.94, 0.92).apply(this);
 }
 
@@ -51,6 +53,7 @@ void PanelIconButton::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatioF();
     if (!canKeepDrawing(ratio)) {
         paintButton(painter);
+        FocusRing::paint(painter, this, QRectF(rect()), width() / 2.0);
         return;
     }
     // The panel repaints around the button far more often than the button changes: the disc and
@@ -61,6 +64,8 @@ void PanelIconButton::paintEvent(QPaintEvent*) {
         paintButton(into);
     }
     painter.drawImage(QPointF(0, 0), m_kept);
+    // Over the kept image: the ring comes and goes with the focus, the image stays.
+    FocusRing::paint(painter, this, QRectF(rect()), width() / 2.0);
 }
 
 void PanelIconButton::paintButton(QPainter& painter) const {

@@ -496,6 +496,67 @@ void BasicModeView::resizeEvent(QResizeEvent* event) {
     placeInlineWidget();
 }
 
+QList<QWidget*> BasicModeView::tabStops() const {
+    const auto takesTab = [this](const QWidget* widget) {
+        return widget->isVisibleTo(this) && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
+               !widget->focusProxy();
+    };
+    QList<QWidget*> stops;
+    // Each part's controls top to bottom, left to right: a card that rebuilds its buttons puts
+    // them at the end of the window's own chain.
+    const auto addPart = [&](QWidget* part) {
+        if (!part)
+            return;
+        QList<QWidget*> found;
+        if (takesTab(part))
+            found.append(part);
+        for (QWidget* child : part->findChildren<QWidget*>()) {
+            if (takesTab(child))
+                found.append(child);
+        }
+        std::stable_sort(found.begin(), found.end(), [this](const QWidget* a, const QWidget* b) {
+            const QPoint pa = a->mapTo(this, QPoint(0, 0));
+            const QPoint pb = b->mapTo(this, QPoint(0, 0));
+            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        for (QWidget* widget : std::as_const(found)) {
+            if (!stops.contains(widget))
+                stops.append(widget);
+        }
+    };
+    addPart(m_calendarPane);
+    addPart(m_mediaPane);
+    addPart(m_row);
+    addPart(m_settingsButton);
+    addPart(m_advancedButton);
+    addPart(m_inlineWidget);
+    addPart(m_mirrorView);
+    // Whatever else takes the keyboard (the timer picker over the panel), as it was made.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (takesTab(child) && !stops.contains(child))
+            stops.append(child);
+    }
+    return stops;
+}
+
+bool BasicModeView::focusNextPrevChild(bool next) {
+    const QList<QWidget*> stops = tabStops();
+    if (stops.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    // The focus the window gave itself when it opened is no place in the round: the first Tab
+    // goes to the first control.
+    const qsizetype at =
+        window()->testAttribute(Qt::WA_KeyboardFocusChange) ? stops.indexOf(QApplication::focusWidget()) : -1;
+    const qsizetype count = stops.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    // Qt marks the window as steered by the keyboard only when the focus moves; the first Tab may
+    // land on the control that already holds it, and its ring shows all the same.
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    stops.at(to)->update();
+    return true;
+}
+
 void BasicModeView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous() || !m_services.calendar)

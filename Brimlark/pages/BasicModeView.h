@@ -91,8 +91,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Tab goes round the view's controls in reading order (the calendar card, the media column,
+    // the row, settings and advanced, then the slot under the row), whenever each was made.
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // The controls Tab stops at now, in that order.
+    QList<QWidget*> tabStops() const;
     void setInlineUtility(std::optional<InlineUtility> utility);
     void rebuildInlineSlot();
     // Puts the open picker or card over the panel, just above the row.

@@ -2,6 +2,7 @@
 
 #include "Brimlark/kit/BrimlarkButtonStyle.h"
 #include "Brimlark/kit/BrimlarkTheme.h"
+#include "Brimlark/kit/FocusRing.h"
 #include "Brimlark/kit/SymbolIcon.h"
 
 #include <QPainter>
@@ -16,7 +17,8 @@ BasicTransportButton::BasicTransportButton(const QString& symbol, const QString&
     : QAbstractButton(parent) {
     setFixedSize(frame, frame);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the focus where it is.
+    setFocusPolicy(Qt::TabFocus);
     setSymbol(symbol, accessibleName);
     BrimlarkButtonStyle(0.9, 0.92).apply(this);
 }
@@ -43,4 +45,5 @@ void BasicTransportButton::paintEvent(QPaintEvent*) {
     const QRectF box(QPointF(0, 0), QSizeF(symbolSize, symbolSize));
     paintSymbol(painter, box.translated(QRectF(rect()).center() - box.center()), m_symbol,
                 BrimlarkTheme::textPrimary());
+    FocusRing::paint(painter, this, QRectF(rect()), width() / 2.0);
 }

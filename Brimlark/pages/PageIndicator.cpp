@@ -1,5 +1,6 @@
 #include "Brimlark/pages/PageIndicator.h"
 
+#include "Brimlark/kit/AccessibleCheckBox.h"
 #include "Brimlark/kit/BrimlarkTheme.h"
 
 #include <QAbstractButton>
@@ -39,8 +40,9 @@ PageIndicator::PageIndicator(QList<AdvancedPage> pages, int current, std::functi
         dot->setFocusPolicy(Qt::NoFocus);
         dot->setCursor(Qt::PointingHandCursor);
         dot->setAccessibleName(AdvancedPages::title(m_pages.at(i)));
-        // Read as checked for the current page, not checked for the others.
-        dot->setCheckable(true);
+        // Read as checked for the current page, not checked for the others; a screen reader's
+        // action taps it.
+        AccessibleCheckBox::expose(dot);
         connect(dot, &QAbstractButton::clicked, this, [this, i] {
             if (m_onTap)
                 m_onTap(i);

@@ -3,6 +3,7 @@
 #include "Brimlark/kit/BrimlarkButtonStyle.h"
 #include "Brimlark/kit/BrimlarkTheme.h"
 #include "Brimlark/kit/ColorBlend.h"
+#include "Brimlark/kit/FocusRing.h"
 #include "Brimlark/kit/SymbolIcon.h"
 #include "Brimlark/quickactions/QuickActionLook.h"
 
@@ -28,7 +29,8 @@ QuickActionButton::QuickActionButton(QuickAction::Kind kind, QWidget* parent)
     setAccessibleName(QuickActionLook::buttonName(kind));
     setToolTip(QuickActionLook::stateText(kind, false));
     setCheckable(true);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the focus where it is.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     BrimlarkButtonStyle(0.92, 0.92).apply(this);
     // Focus is listed for completeness but is not a tap target.
@@ -195,4 +197,5 @@ void QuickActionButton::paintEvent(QPaintEvent*) {
     const QPointF centre = disc.center();
     paintSymbol(painter, QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side), symbolName(),
                 tint);
+    FocusRing::paint(painter, this, QRectF(rect()), width() / 2.0);
 }

@@ -33,7 +33,7 @@ PermissionRow::PermissionRow(PermissionsCoordinator::Permission permission,
                              PermissionsCoordinator::State state, QWidget* parent)
     : QWidget(parent), m_permission(permission) {
     const QString name = PermissionsCoordinator::title(permission).toLower();
-    setAccessibleName(name);
+    setAccessibleDescription(PermissionsCoordinator::reason(permission));
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(12, 12, 12, 12);
     m_layout->setSpacing(8);
@@ -72,6 +72,9 @@ void PermissionRow::setState(PermissionsCoordinator::State state) {
     // At once, not on the layout's next turn.
     badge->show();
     m_badge = badge;
+    // The tile is read as one item, as onboarding's cards are: the permission and its state.
+    setAccessibleName(PermissionsCoordinator::title(m_permission).toLower() + QStringLiteral(": ") +
+                      badgeText(state));
 }
 
 QString PermissionRow::badgeText(PermissionsCoordinator::State state) {

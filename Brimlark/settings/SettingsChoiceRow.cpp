@@ -1,5 +1,6 @@
 #include "Brimlark/settings/SettingsChoiceRow.h"
 
+#include "Brimlark/kit/AccessibleRadioButton.h"
 #include "Brimlark/kit/BrimlarkRoundedButton.h"
 #include "Brimlark/kit/BrimlarkTheme.h"
 #include "Brimlark/kit/PlainLabel.h"
@@ -39,7 +40,13 @@ SettingsChoiceRow::SettingsChoiceRow(const QString& title, const QStringList& op
         auto* button = new BrimlarkRoundedButton(options.at(i), optionLook(false), this);
         // The options share the row's width equally.
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        connect(button, &QAbstractButton::clicked, this, [this, i] { emit chosen(i); });
+        AccessibleRadioButton::expose(button);
+        connect(button, &QAbstractButton::clicked, this, [this, button, i] {
+            // The click toggled the button; the checked one stays the selected one until the
+            // holder stores the choice.
+            button->setChecked(i == m_selected);
+            emit chosen(i);
+        });
         row->addWidget(button, 1);
         m_buttons.append(button);
     }
@@ -48,8 +55,10 @@ SettingsChoiceRow::SettingsChoiceRow(const QString& title, const QStringList& op
 
 void SettingsChoiceRow::setSelected(int index) {
     m_selected = index;
-    for (int i = 0; i < m_buttons.size(); ++i)
+    for (int i = 0; i < m_buttons.size(); ++i) {
         m_buttons.at(i)->setLook(optionLook(i == index));
+        m_buttons.at(i)->setChecked(i == index);
+    }
 }
 
 void SettingsChoiceRow::paintEvent(QPaintEvent*) {

@@ -2,6 +2,7 @@
 
 #include "Brimlark/kit/BrimlarkButtonStyle.h"
 #include "Brimlark/kit/BrimlarkTheme.h"
+#include "Brimlark/kit/FocusRing.h"
 #include "Brimlark/kit/SymbolIcon.h"
 
 #include <QPainter>
@@ -17,7 +18,8 @@ SettingsCloseButton::SettingsCloseButton(QWidget* parent) : QAbstractButton(pare
     setToolTip(QStringLiteral("Close"));
     setFixedSize(diameter, diameter);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the focus where it is.
+    setFocusPolicy(Qt::TabFocus);
     BrimlarkButtonStyle(0.96, 0.92).apply(this);
 }
 
@@ -47,4 +49,5 @@ void SettingsCloseButton::paintEvent(QPaintEvent*) {
     const QPointF c = disc.center();
     paintSymbol(painter, QRectF(c.x() - crossSide / 2, c.y() - crossSide / 2, crossSide, crossSide),
                 QStringLiteral("xmark"), BrimlarkTheme::textPrimary());
+    FocusRing::paint(painter, this, QRectF(rect()), width() / 2.0);
 }

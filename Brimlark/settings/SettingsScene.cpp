@@ -97,6 +97,9 @@ SettingsScene::SettingsScene(const PanelServices& services, Context context, Set
     m_scroll->setWidgetResizable(true);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from the sidebar straight to the page's first control, which the area scrolls to;
+    // the area itself is no stop that shows nothing.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     // The card shows through the scrolling area.
     QPalette clear = m_scroll->palette();
     clear.setColor(QPalette::Window, Qt::transparent);

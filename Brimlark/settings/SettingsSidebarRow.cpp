@@ -2,6 +2,7 @@
 
 #include "Brimlark/kit/BrimlarkTheme.h"
 #include "Brimlark/kit/ColorBlend.h"
+#include "Brimlark/kit/FocusRing.h"
 #include "Brimlark/kit/SymbolIcon.h"
 
 #include <QPainter>
@@ -19,7 +20,8 @@ SettingsSidebarRow::SettingsSidebarRow(SettingsTab tab, QWidget* parent)
     : QAbstractButton(parent), m_tab(tab), m_animation(new QVariantAnimation(this)) {
     setAccessibleName(SettingsTabs::title(tab));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, so the keyboard can change the page; a click leaves the focus where it is.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const BrimlarkAnimation& ease = BrimlarkTheme::quickEase();
     m_animation->setDuration(ease.durationMs());
@@ -75,4 +77,5 @@ void SettingsSidebarRow::paintEvent(QPaintEvent*) {
     const qreal textLeft = 8 + symbolColumn + 8;
     painter.drawText(QRectF(textLeft, 0, width() - textLeft - 8, height()), Qt::AlignVCenter | Qt::AlignLeft,
                      SettingsTabs::title(m_tab));
+    FocusRing::paint(painter, this, QRectF(rect()), 10);
 }

@@ -1,6 +1,7 @@
 #include "Brimlark/settings/SettingsSliderRow.h"
 
 #include "Brimlark/kit/BrimlarkTheme.h"
+#include "Brimlark/kit/FocusRing.h"
 #include "Brimlark/kit/PlainLabel.h"
 
 #include <QEvent>
@@ -77,6 +78,9 @@ bool SettingsSliderRow::eventFilter(QObject* watched, QEvent* event) {
         event->ignore();
         return true;
     }
+    // The row draws the slider's ring round the whole tile.
+    if (watched == m_slider && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -86,4 +90,5 @@ void SettingsSliderRow::paintEvent(QPaintEvent*) {
     QPainterPath tile;
     tile.addRoundedRect(QRectF(rect()), 10, 10);
     painter.fillPath(tile, BrimlarkTheme::surface());
+    FocusRing::paint(painter, m_slider, QRectF(rect()), 10);
 }

@@ -2,6 +2,7 @@
 
 #include "Brimlark/kit/AccessibleCheckBox.h"
 #include "Brimlark/kit/BrimlarkTheme.h"
+#include "Brimlark/kit/FocusRing.h"
 #include "Brimlark/kit/SettingsRowLabel.h"
 #include "Brimlark/settings/SettingsToggleKnob.h"
 
@@ -48,4 +49,5 @@ void SettingsToggleRow::paintEvent(QPaintEvent*) {
     QPainterPath tile;
     tile.addRoundedRect(QRectF(rect()), 10, 10);
     painter.fillPath(tile, BrimlarkTheme::surface());
+    FocusRing::paint(painter, this, QRectF(rect()), 10);
 }

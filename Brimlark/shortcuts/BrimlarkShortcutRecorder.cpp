@@ -50,9 +50,12 @@ BrimlarkShortcutRecorder::BrimlarkShortcutRecorder(const Name& name, const QColo
     m_clearButton->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), BrimlarkTheme::textTertiary()));
     m_clearButton->setIconSize(QSize(13, 13));
     m_clearButton->setAutoRaise(true);
+    // Reached by Tab (a click leaves the focus where it is), with the kit's ring while it has it.
     m_clearButton->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
-    m_clearButton->setFocusPolicy(Qt::NoFocus);
+        QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"
+                       "QToolButton:focus { border: 2px solid %1; border-radius: 4px; }")
+            .arg(BrimlarkTheme::accent().name()));
+    m_clearButton->setFocusPolicy(Qt::TabFocus);
     m_clearButton->setCursor(Qt::PointingHandCursor);
     m_clearButton->setAccessibleName(QStringLiteral("clear shortcut"));
     m_clearButton->setToolTip(QStringLiteral("clear shortcut"));
@@ -73,6 +76,10 @@ BrimlarkShortcutRecorder::BrimlarkShortcutRecorder(const Name& name, const QColo
                 &BrimlarkShortcutRecorder::refresh);
     }
     refresh();
+}
+
+void BrimlarkShortcutRecorder::setRowLabel(const QString& label) {
+    m_clearButton->setAccessibleName(QStringLiteral("clear shortcut for ") + label);
 }
 
 BrimlarkShortcutRecorder::~BrimlarkShortcutRecorder() {

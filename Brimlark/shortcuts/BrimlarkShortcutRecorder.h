@@ -66,6 +66,8 @@ public:
     // Why the last combination pressed was refused; empty once recording ends or one is taken.
     QString refusal() const { return m_refusal; }
     QToolButton* clearButton() const { return m_clearButton; }
+    // The label of the row the recorder sits in, which names its clear button for a screen reader.
+    void setRowLabel(const QString& label);
 
     // The record button's action: starts recording, or cancels it when it runs.
     void startRecording();

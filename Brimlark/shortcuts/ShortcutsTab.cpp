@@ -122,6 +122,7 @@ ShortcutsTab::ShortcutsTab(KeyboardShortcuts::CarbonKeyboardShortcuts* registry,
         line->addStretch(1);
         const KeyboardShortcuts::Name name = shortcutName(row.name);
         auto* recorder = new BrimlarkShortcutRecorder(name, row.tint, registry, card);
+        recorder->setRowLabel(row.label);
         recorder->setOwnerOf(
             [own = row.name](const KeyboardShortcuts::Shortcut& shortcut) { return ownerOf(shortcut, own); });
         line->addWidget(recorder);

@@ -1,6 +1,9 @@
 #include "Brimlark/aihooks/views/AIHooksCheckRow.h"
+#include "Brimlark/aihooks/views/AIHooksTab.h"
 #include "Brimlark/controls/MediaRemoteBridge.h"
 #include "Brimlark/controls/MediaService.h"
+#include "Brimlark/controls/MirrorPlacementRow.h"
+#include "Brimlark/kit/BrimlarkRoundedButton.h"
 #include "Brimlark/organizer/NotesService.h"
 #include "Brimlark/organizer/NotesView.h"
 #include "Brimlark/organizer/RemindersView.h"
@@ -9,7 +12,10 @@
 #include "Brimlark/quickactions/InlineCalculatorPopover.h"
 #include "Brimlark/quickactions/QuickActionButton.h"
 #include "Brimlark/quickactions/QuickActionsCard.h"
+#include "Brimlark/settings/PermissionRow.h"
+#include "Brimlark/settings/SettingsChoiceRow.h"
 #include "Brimlark/settings/SettingsToggleRow.h"
+#include "Brimlark/surface/GlowModeRow.h"
 #include "Brimlark/surface/GlowTriggerRow.h"
 #include "tests/support/RemindersFixture.h"
 #include "tests/support/ServiceFixture.h"
@@ -69,6 +75,35 @@ private:
             row->setOn(false);
             return row;
         }
+        if (subject.startsWith(QLatin1String("glow mode"))) {
+            auto* row = new GlowModeRow(HaloMode::oneShot, host);
+            row->setSelected(subject.endsWith(QLatin1String("selected")));
+            return row;
+        }
+        if (subject == QLatin1String("mirror placement"))
+            return new MirrorPlacementRow(CameraMirrorService::Placement::detached, host);
+        if (subject.startsWith(QLatin1String("open mode"))) {
+            auto* row = new SettingsChoiceRow(QStringLiteral("default open mode"),
+                                              {QStringLiteral("basic"), QStringLiteral("advanced")}, host);
+            row->setSelected(0);
+            return row->buttons().at(subject.endsWith(QLatin1String("selected")) ? 0 : 1);
+        }
+        if (subject.startsWith(QLatin1String("rule set"))) {
+            auto* tab = new AIHooksTab(m_services.aiHooks, m_services.appState, host);
+            const QString name = subject.mid(9);
+            for (QAbstractButton* option : tab->findChildren<QAbstractButton*>()) {
+                if (option->accessibleName() == name)
+                    return option;
+            }
+            return nullptr;
+        }
+        if (subject.startsWith(QLatin1String("permission"))) {
+            auto* row = new PermissionRow(PermissionsCoordinator::Permission::calendar,
+                                          PermissionsCoordinator::State::unknown, host);
+            if (subject.endsWith(QLatin1String("granted")))
+                row->setState(PermissionsCoordinator::State::granted);
+            return row;
+        }
         if (subject == QLatin1String("notes editor"))
             return (new NotesView(m_services.notes, nullptr, host))->editor();
         if (subject == QLatin1String("calculator field"))
@@ -119,6 +154,27 @@ private slots:
         QTest::newRow("settings toggle off")
             << "settings toggle off" << R::CheckBox << "open the notch on hover"
             << "" << true << false;
+        // A one-of choice is a radio button; a press leaves what is checked to the stored choice.
+        QTest::newRow("selected glow mode") << "glow mode selected" << R::RadioButton << "brief glow on event"
+                                            << "" << true << true;
+        QTest::newRow("other glow mode") << "glow mode other" << R::RadioButton << "brief glow on event"
+                                         << "" << true << false;
+        QTest::newRow("mirror placement") << "mirror placement" << R::RadioButton << "detached"
+                                          << "" << true << false;
+        QTest::newRow("selected open mode") << "open mode selected" << R::RadioButton << "basic"
+                                            << "" << true << true;
+        QTest::newRow("other open mode") << "open mode other" << R::RadioButton << "advanced"
+                                         << "" << true << false;
+        QTest::newRow("stored rule set") << "rule set focused" << R::RadioButton << "focused"
+                                         << "" << true << true;
+        QTest::newRow("other rule set") << "rule set full feed" << R::RadioButton << "full feed"
+                                        << "" << true << false;
+        const QString calendarReason =
+            PermissionsCoordinator::reason(PermissionsCoordinator::Permission::calendar);
+        QTest::newRow("permission not asked")
+            << "permission" << R::Client << "calendar: not asked" << calendarReason << false << false;
+        QTest::newRow("permission granted")
+            << "permission granted" << R::Client << "calendar: granted" << calendarReason << false << false;
         QTest::newRow("notes editor") << "notes editor" << R::EditableText << "note"
                                       << "" << false << false;
         // A field's description is its placeholder.

@@ -271,8 +271,11 @@ private slots:
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<int>("carbonKeyCode");
         QTest::addColumn<qint64>("carbonModifiers");
-        QTest::newRow("a name with a default keeps none") << 1 << QVariant(false) << 45 << qint64(2304);
-        QTest::newRow("a name without one loses its key") << 5 << QVariant() << 40 << qint64(2304);
+        QTest::addColumn<QString>("readAs"); // the clear button, for a screen reader
+        QTest::newRow("a name with a default keeps none")
+            << 1 << QVariant(false) << 45 << qint64(2304) << "clear shortcut for open basic mode";
+        QTest::newRow("a name without one loses its key")
+            << 5 << QVariant() << 40 << qint64(2304) << "clear shortcut for play or pause media";
     }
     void clearing() {
         QFETCH(int, number);
@@ -288,6 +291,7 @@ private slots:
         const QString rawValue = number == 1 ? QStringLiteral("toggleBasic") : QStringLiteral("playPause");
         QVERIFY(row(number)->clearButton()->isVisible());
         QCOMPARE(row(number)->clearButton()->toolTip(), QStringLiteral("clear shortcut"));
+        QTEST(row(number)->clearButton()->accessibleName(), "readAs");
         row(number)->clearButton()->click();
         QCOMPARE(this->stored(rawValue), stored);
         QCOMPARE(shown(number), QStringLiteral("record shortcut"));

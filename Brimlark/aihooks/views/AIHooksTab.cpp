@@ -5,6 +5,7 @@
 #include "Brimlark/aihooks/views/AIHooksConnectedBadge.h"
 #include "Brimlark/aihooks/views/AIHooksDot.h"
 #include "Brimlark/core/AppState.h"
+#include "Brimlark/kit/AccessibleRadioButton.h"
 #include "Brimlark/kit/BrimlarkRoundedButton.h"
 #include "Brimlark/kit/BrimlarkTheme.h"
 #include "Brimlark/kit/PlainLabel.h"
@@ -251,8 +252,14 @@ QWidget* AIHooksTab::buildPresetRow(QWidget* parent) {
                                          10};
         auto* option = new BrimlarkRoundedButton(presetLabel(preset), look, presets);
         option->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(option, &QAbstractButton::clicked, this,
-                [this, preset] { m_appState.setHookRulePreset(preset); });
+        option->setAccessibleName(presetLabel(preset));
+        AccessibleRadioButton::expose(option);
+        option->setChecked(selected);
+        connect(option, &QAbstractButton::clicked, this, [this, option, preset] {
+            // The click toggled the option; the stored rule set decides what is checked.
+            option->setChecked(m_appState.hookRulePreset() == preset);
+            m_appState.setHookRulePreset(preset);
+        });
         row->addWidget(option, 1);
     }
     return presets;

@@ -1,5 +1,6 @@
 #include "Brimlark/settings/onboarding/OnboardingCard.h"
 
+#include "Brimlark/kit/FocusRing.h"
 #include "Brimlark/kit/SymbolIcon.h"
 
 #include <QLabel>
@@ -10,7 +11,9 @@ OnboardingCard::OnboardingCard(const Look& look, bool clickable, QWidget* parent
     : QAbstractButton(parent), m_look(look), m_clickable(clickable) {
     if (clickable)
         setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // A clickable card is reached by Tab (a click leaves the focus where it is); one that is not
+    // takes no focus.
+    setFocusPolicy(clickable ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void OnboardingCard::setLook(const Look& look) {
@@ -39,4 +42,5 @@ void OnboardingCard::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(m_look.stroke, 1.0));
         painter.drawPath(shape);
     }
+    FocusRing::paint(painter, this, QRectF(rect()), m_look.cornerRadius);
 }

@@ -113,6 +113,8 @@ OnboardingView::OnboardingView(PermissionsCoordinator& permissions, AIHooksServi
     m_page->setFrameShape(QFrame::NoFrame);
     m_page->setWidgetResizable(true);
     m_page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the step's own controls; the area itself is no stop that shows nothing.
+    m_page->setFocusPolicy(Qt::NoFocus);
     // A step taller than the page (the shortcuts and gestures on a large font) shows that it
     // scrolls.
     m_page->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -170,8 +172,16 @@ QWidget* OnboardingView::bottomBar() {
     OnboardingButtonStyle(true).apply(m_continue);
     m_getStarted = new QPushButton(tr("get started"), bar);
     OnboardingButtonStyle(true).apply(m_getStarted);
-    for (QPushButton* button : {m_back, m_continue, m_getStarted})
+    for (QPushButton* button : {m_back, m_continue, m_getStarted}) {
+        // Reached by Tab, with the kit's ring while it holds the focus; a click leaves the focus
+        // where it is.
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setStyleSheet(
+            button->styleSheet() +
+            QStringLiteral(" QPushButton:focus { border: 2px solid %1; padding: 7px 14px; }")
+                .arg(BrimlarkTheme::accent().name()));
         row->addWidget(button);
+    }
     connect(m_back, &QPushButton::clicked, this, &OnboardingView::goBack);
     connect(m_continue, &QPushButton::clicked, this, &OnboardingView::advance);
     connect(m_getStarted, &QPushButton::clicked, this, &OnboardingView::finish);
@@ -207,6 +217,18 @@ void OnboardingView::showStep(int direction) {
     stageLayout->addWidget(m_content, 0, step == 0 ? Qt::AlignVCenter : Qt::AlignTop);
     m_page->setWidget(stage);
     stage->setAutoFillBackground(false);
+    // A new step's controls join the window's Tab chain last, after the bar made once; Tab reads
+    // the step first, then back, continue and get started.
+    QWidget* last = nullptr;
+    for (QWidget* child : stage->findChildren<QWidget*>()) {
+        if (child->focusPolicy() & Qt::TabFocus)
+            last = child;
+    }
+    if (last) {
+        QWidget::setTabOrder(last, m_back);
+        QWidget::setTabOrder(m_back, m_continue);
+        QWidget::setTabOrder(m_continue, m_getStarted);
+    }
     m_page->verticalScrollBar()->setValue(0);
 
     m_back->setVisible(step >= 1);

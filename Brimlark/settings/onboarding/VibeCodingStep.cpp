@@ -1,6 +1,8 @@
 #include "Brimlark/settings/onboarding/VibeCodingStep.h"
 
 #include "Brimlark/aihooks/AIHooksService.h"
+#include "Brimlark/kit/AccessibleCheckBox.h"
+#include "Brimlark/kit/AccessibleRadioButton.h"
 #include "Brimlark/kit/BrimlarkStatusBadge.h"
 #include "Brimlark/kit/BrimlarkTheme.h"
 #include "Brimlark/kit/ColorBlend.h"
@@ -92,9 +94,9 @@ QWidget* VibeCodingStep::hookOptionRow(const QString& icon, const QColor& tint, 
                                        const QString& subtitle, std::function<bool()> value,
                                        std::function<void(bool)> store) {
     auto* card = new OnboardingCard({}, true, this);
-    card->setCheckable(true);
     card->setText(title);
     card->setAccessibleName(title);
+    AccessibleCheckBox::expose(card);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(8);
@@ -119,9 +121,9 @@ QWidget* VibeCodingStep::hookOptionRow(const QString& icon, const QColor& tint, 
 
 QWidget* VibeCodingStep::presetChip(Preset preset, const QString& label) {
     auto* card = new OnboardingCard({}, true, this);
-    card->setCheckable(true);
     card->setText(label);
     card->setAccessibleName(label);
+    AccessibleRadioButton::expose(card);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(8, 6, 8, 6);
     auto* text = plainLabel(label, BrimlarkTheme::monoMedium10(), BrimlarkTheme::textSecondary(), card);

@@ -1,5 +1,6 @@
 #include "Brimlark/settings/onboarding/WelcomeStep.h"
 
+#include "Brimlark/kit/AccessibleRadioButton.h"
 #include "Brimlark/kit/BrimlarkTheme.h"
 #include "Brimlark/kit/ColorBlend.h"
 #include "Brimlark/kit/PlainLabel.h"
@@ -92,8 +93,8 @@ WelcomeStep::WelcomeStep(AppState& appState, QWidget* parent) : QWidget(parent),
 
 QWidget* WelcomeStep::openModeCard(Choice& choice, const QString& title) {
     auto* card = new OnboardingCard({}, true, this);
-    card->setCheckable(true);
     card->setText(title);
+    AccessibleRadioButton::expose(card);
     card->setAccessibleName(title);
     auto* stack = new QVBoxLayout(card);
     stack->setContentsMargins(12, 12, 12, 12);
