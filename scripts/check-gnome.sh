@@ -23,13 +23,15 @@
 #   INSTALL    `entry` (the default): the desktop entry goes to the user's applications folder with
 #              Exec at the build's program; `make`: `make install PREFIX=$HOME/.local` as the user
 #              (a release build of its own, some minutes more)
+#   SHORTCUTS_CHOICE  `dialog` (the default): GNOME's "Add Keyboard Shortcuts" dialog is answered
+#              with Add when it shows; `seed`: the choice it stores is written beforehand (gsettings)
 set -euo pipefail
 
 ref=${1:-HEAD}
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 if [ "$(id -u)" -ne 0 ]; then
-    exec sudo --preserve-env=MIRROR,ROOTS_DIR,ROOT,KEEP_ROOT,JOBS,OUT_DIR,INSTALL "$0" "$@"
+    exec sudo --preserve-env=MIRROR,ROOTS_DIR,ROOT,KEEP_ROOT,JOBS,OUT_DIR,INSTALL,SHORTCUTS_CHOICE "$0" "$@"
 fi
 
 for tool in debootstrap nsenter unshare; do
@@ -203,6 +205,12 @@ rm -rf "$root$home"
 in_root useradd -m -u "$uid" -s /bin/bash "$user"
 in_root dbus-uuidgen --ensure
 mkdir -p "$root/run/user/$uid" "$root/run/dbus"
+# Xwayland's sockets: a folder the user's shell cannot make itself as it needs it, without what
+# an earlier run in a kept root left there.
+rm -f "$root"/tmp/.X*-lock "$root"/tmp/.X11-unix/X*
+mkdir -p "$root/tmp/.X11-unix"
+chown root:root "$root/tmp/.X11-unix"
+chmod 1777 "$root/tmp/.X11-unix"
 mount -t tmpfs -o mode=700,uid=$uid,gid=$uid tmpfs "$root/run/user/$uid"
 # With these present and no logind, gnome-shell asks logind for its session and stops.
 rmdir "$root/run/systemd/seats" "$root/run/systemd/sessions" "$root/run/systemd/users" 2>/dev/null || true
@@ -246,12 +254,14 @@ in_ns() {
 }
 
 step "the system bus and the session of $user"
+rm -f "$root/run/dbus/pid" "$root/run/dbus/system_bus_socket"
 in_ns dbus-daemon --system --fork
 in_ns runuser -u "$user" -- /usr/bin/env -i HOME="$home" USER="$user" LOGNAME="$user" SHELL=/bin/bash \
     LANG=C.UTF-8 PATH="$home/bin:/usr/local/bin:/usr/bin:/bin" XDG_RUNTIME_DIR="/run/user/$uid" \
     DBUS_SESSION_BUS_ADDRESS="unix:path=/run/user/$uid/bus" XDG_SESSION_TYPE=wayland \
     XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome DESKTOP_SESSION=gnome \
     BRIMLARK_PROGRAM="$program" BRIMLARK_SOURCE="$src" CHECK_OUT=/var/tmp/check-gnome \
+    SHORTCUTS_CHOICE="${SHORTCUTS_CHOICE:-dialog}" \
     check-gnome-session && status=0 || status=$?
 
 cp -a "$root/var/tmp/check-gnome/." "$out/session/"
