@@ -386,13 +386,43 @@ def accessible_names(app_pattern, role_names=None):
     return found
 
 
-def answer_shortcuts_dialog(shell):
-    """GNOME's "Add Keyboard Shortcuts" dialog, when it shows: its Add button, through AT-SPI."""
-    dialog = wait_until(lambda: [w for w in shell.windows() if "Shortcut" in w["title"]], 20, 0.5)
+def is_shortcuts_dialog(window):
+    return "Shortcut" in window["title"] or "global-shortcuts" in window["wmclass"].lower()
+
+
+def answer_shortcuts_dialog(shell, known):
+    """GNOME's "Add Keyboard Shortcuts" dialog, when it shows: its Add button, through AT-SPI.
+
+    Without a parent window GNOME does not raise the dialog but posts a notification that it is
+    ready: that notification is opened first, as the user would."""
+    notified = []
+
+    def dialog_or_notification():
+        dialogs = [w for w in shell.windows() if is_shortcuts_dialog(w)]
+        if dialogs:
+            return dialogs
+        if not notified:
+            note = shell.eval("const n = Main.messageTray.getSources().flatMap(s => s.notifications)"
+                              ".find(n => /Shortcuts/.test((n.title || '') + ' ' + (n.body || '')));"
+                              " n ? [n.title || '', n.body || ''] : null")
+            if note:
+                notified.append(note)
+                say("GNOME's notification: %s — %s; opening it" % tuple(note))
+                shell.screenshot("05-shortcuts-notification")
+                shell.eval("const n = Main.messageTray.getSources().flatMap(s => s.notifications)"
+                           ".find(n => /Shortcuts/.test((n.title || '') + ' ' + (n.body || '')));"
+                           " if (n) n.activate(); true")
+        return None
+
+    dialog = wait_until(dialog_or_notification, 20, 0.5)
+    others = [w for w in shell.windows() if w["id"] not in known and not is_shortcuts_dialog(w)]
+    if others:
+        say("other new windows: %s" % ", ".join("%r (%s)" % (w["title"], w["wmclass"]) for w in others))
     if not dialog:
         say("no 'Add Keyboard Shortcuts' dialog appeared within 20 s")
         return None
-    say("GNOME's dialog is up: %s" % dialog[0]["title"])
+    say("GNOME's dialog is up: %r (%s)" % (dialog[0]["title"], dialog[0]["wmclass"]))
+    time.sleep(1)
     shell.screenshot("05-shortcuts-dialog")
     buttons = wait_until(lambda: [n for role, name, n in accessible_names(".", {"push button", "button"})
                                   if name == "Add"], 10, 0.5)
@@ -400,7 +430,7 @@ def answer_shortcuts_dialog(shell):
         say("its Add button was not found through AT-SPI")
         return False
     buttons[0].queryAction().doAction(0)
-    gone = wait_until(lambda: not [w for w in shell.windows() if "Shortcut" in w["title"]], 10, 0.3)
+    gone = wait_until(lambda: not [w for w in shell.windows() if is_shortcuts_dialog(w)], 10, 0.3)
     say("Add pressed; the dialog %s" % ("closed" if gone else "is still there"))
     return True
 
@@ -450,7 +480,7 @@ def main():
     say("Brimlark's windows: %s" % ", ".join("%r %s %dx%d+%d+%d" % (w["title"], "Wayland" if w["wayland"]
                                                                      else "X11", w["w"], w["h"], w["x"], w["y"])
                                               for w in own))
-    dialog = answer_shortcuts_dialog(shell)
+    dialog = answer_shortcuts_dialog(shell, {w["id"] for w in own})
     shell.tidy()
     time.sleep(1)
 
@@ -617,7 +647,7 @@ def main():
     def reopen_advanced():
         # The paging keys act on an open advanced panel only.
         if not current_mode(read(BRIMLARK_LOG)).startswith("advanced"):
-            say("the advanced panel closed by itself; opened again for the paging keys")
+            say("the advanced panel is not open; toggleAdvanced pressed again for the paging keys")
             shell.press(keys_of["toggleAdvanced"])
             log.wait(r"mode [^\n]*→ advanced", 3)
 
