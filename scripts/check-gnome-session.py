@@ -45,6 +45,10 @@ KEY = {"esc": 1, "ctrl": 29, "shift": 42, "alt": 56, "super": 125, "left": 105, 
 KEY.update({c: code for c, code in zip("qwertyuiop", range(16, 26))})
 KEY.update({c: code for c, code in zip("asdfghjkl", range(30, 39))})
 KEY.update({c: code for c, code in zip("zxcvbnm", range(44, 51))})
+KEY.update({c: code for c, code in zip("1234567890", range(2, 12))})
+KEY.update({"up": 103, "down": 108, "page_up": 104, "page_down": 109, "home": 102, "end": 107, "space": 57,
+            "return": 28, "tab": 15, "minus": 12, "equal": 13, "comma": 51, "period": 52, "slash": 53})
+KEY.update({"f%d" % n: code for n, code in zip(range(1, 13), list(range(59, 69)) + [87, 88])})
 
 # Carbon (macOS) key codes of the letters the stored shortcuts use.
 CARBON = {"p": 35, "j": 38, "h": 4, "m": 46, "f": 3, "b": 11, "y": 16, "u": 32, "i": 34, "o": 31,
@@ -82,6 +86,34 @@ def accelerator(keys):
 
 
 VERBOSE = os.environ.get("CHECK_VERBOSE") == "1"
+MODIFIER = {"super": "super", "alt": "alt", "shift": "shift", "control": "ctrl", "ctrl": "ctrl",
+            "primary": "ctrl"}
+
+
+def keys_of_accelerator(text):
+    """GTK's notation ("<Alt><Super>n") as the keys to press, or None for a key this check has not."""
+    modifiers = [MODIFIER.get(m.lower()) for m in re.findall(r"<([^>]+)>", text)]
+    key = re.sub(r"<[^>]+>", "", text).lower()
+    if None in modifiers or key not in KEY:
+        return None
+    return modifiers + [key]
+
+
+def normalized(name):
+    return re.sub(r"[^a-z0-9]", "", name.lower())
+
+
+def desktop_assigned():
+    """What GNOME keeps for Brimlark's global shortcuts, by normalised id: its accelerators, or None."""
+    stored = subprocess.run(["gsettings", "get", "org.gnome.settings-daemon.global-shortcuts.application:"
+                             "/org/gnome/settings-daemon/global-shortcuts/com.brimlark.app/", "shortcuts"],
+                            capture_output=True, text=True).stdout
+    assigned = {}
+    for ident, accelerators in re.findall(r"\('([^']+)', \{'shortcuts': <(?:@as )?\[([^\]]*)\]>", stored):
+        assigned[normalized(ident)] = re.findall(r"'([^']*)'", accelerators)
+    return assigned or None
+
+
 results = []
 children = []
 
@@ -488,7 +520,9 @@ def main():
     shot = shell.screenshot("10-closed")
     shape = find_notch(shot) if shot else None
     if shape:
-        say("top bar %d px; below it at the top centre: %s" % (shape["bar"], shape))
+        say("top bar %d px; right below it at the top centre: %s" % (
+            shape["bar"], "black, %d px wide from x=%d, %d px tall" % (shape["width"], shape["left"], shape["height"])
+            if shape["width"] else "the desktop's colour %s" % (shape["below"],)))
     visible = bool(shape and 120 <= shape["width"] <= 320 and shape["height"] >= 8)
     check("the closed notch is visible below the top bar", visible,
           "a %d×%d black shape under the %d px bar" % (shape["width"], shape["height"], shape["bar"])
@@ -574,6 +608,18 @@ def main():
     shell.move(*away)
     time.sleep(0.5)
 
+    # --- Without a tray, starting Brimlark again from its menu entry is a way in: it opens the panel
+    entry = os.path.join(HOME, ".local/share/applications/com.brimlark.app.desktop")
+    log.mark()
+    with open(os.path.join(OUT, "second-start.log"), "ab") as second:
+        subprocess.run(["gio", "launch", entry], env=app_env, stdout=second, stderr=subprocess.STDOUT, timeout=30)
+    opened = log.wait(r"mode hidden → \S+", 5)
+    shell.screenshot("15-started-again")
+    check("starting Brimlark again from its menu entry opens the panel", opened)
+    if current_mode(read(BRIMLARK_LOG)) != "hidden":
+        shell.press(["esc"])
+        time.sleep(0.5)
+
     # --- The sixteen shortcuts while a native Wayland window has the keyboard
     # The window that has the keyboard while the shortcuts are pressed: a native Wayland one unless
     # KEYBOARD_HOLDER=x11 (an X11 one, as a control of the check itself).
@@ -613,11 +659,32 @@ def main():
     player_log = Log(PLAYER_LOG)
     probe_log = Log(PROBE_LOG)
     keys_of = {name: keys for name, keys, _ in SHORTCUTS}
+    # Through the desktop portal, the combinations are the ones GNOME assigned (the user may have
+    # changed them in its dialog): those are pressed, and a name it holds none for is left out.
+    assigned = desktop_assigned()
+    unassigned = set()
+    if assigned is not None:
+        say("GNOME keeps these for Brimlark: %s" % ", ".join(
+            "%s=%s" % (ident, "|".join(acc) or "none") for ident, acc in sorted(assigned.items())))
+        for name, keys, _ in SHORTCUTS:
+            given = assigned.get(normalized(name))
+            if not given:
+                unassigned.add(name)
+            elif keys_of_accelerator(given[0]):
+                keys_of[name] = keys_of_accelerator(given[0])
+            else:
+                say("%s: GNOME's %s is no key this check can press; pressing %s" % (name, given[0], "+".join(keys)))
     fired = {}
 
     def press(name, observe, timeout=3, keep_panel=False):
         # The holder gets the keyboard back whenever the panel is closed; paging keys go to an
         # open panel right after the key that opened it, as a user presses them.
+        if name in unassigned:
+            # Brimlark has a combination for every name here: one GNOME does not hold cannot fire.
+            fired[name] = False
+            check("shortcut %-14s is bound through the desktop portal" % name, False,
+                  "GNOME holds no combination for it; not pressed")
+            return None
         if not keep_panel:
             give_keyboard_to_holder()
         focus = shell.focus() or {}

@@ -25,13 +25,16 @@
 #              (a release build of its own, some minutes more)
 #   SHORTCUTS_CHOICE  `dialog` (the default): GNOME's "Add Keyboard Shortcuts" dialog is answered
 #              with Add when it shows; `seed`: the choice it stores is written beforehand (gsettings)
+#   KEYBOARD_HOLDER  `wayland` (the default): the shortcuts are pressed while a native Wayland window
+#              has the keyboard; `x11`: while an X11 one has it (a control for the check itself)
+#   CHECK_VERBOSE  set to 1 to log each key press with its time
 set -euo pipefail
 
 ref=${1:-HEAD}
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 if [ "$(id -u)" -ne 0 ]; then
-    exec sudo --preserve-env=MIRROR,ROOTS_DIR,ROOT,KEEP_ROOT,JOBS,OUT_DIR,INSTALL,SHORTCUTS_CHOICE "$0" "$@"
+    exec sudo --preserve-env=MIRROR,ROOTS_DIR,ROOT,KEEP_ROOT,JOBS,OUT_DIR,INSTALL,SHORTCUTS_CHOICE,KEYBOARD_HOLDER,CHECK_VERBOSE "$0" "$@"
 fi
 
 for tool in debootstrap nsenter unshare; do
@@ -261,7 +264,8 @@ in_ns runuser -u "$user" -- /usr/bin/env -i HOME="$home" USER="$user" LOGNAME="$
     DBUS_SESSION_BUS_ADDRESS="unix:path=/run/user/$uid/bus" XDG_SESSION_TYPE=wayland \
     XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome DESKTOP_SESSION=gnome \
     BRIMLARK_PROGRAM="$program" BRIMLARK_SOURCE="$src" CHECK_OUT=/var/tmp/check-gnome \
-    SHORTCUTS_CHOICE="${SHORTCUTS_CHOICE:-dialog}" \
+    SHORTCUTS_CHOICE="${SHORTCUTS_CHOICE:-dialog}" KEYBOARD_HOLDER="${KEYBOARD_HOLDER:-wayland}" \
+    CHECK_VERBOSE="${CHECK_VERBOSE:-0}" \
     check-gnome-session && status=0 || status=$?
 
 cp -a "$root/var/tmp/check-gnome/." "$out/session/"
