@@ -28,13 +28,14 @@
 #   KEYBOARD_HOLDER  `wayland` (the default): the shortcuts are pressed while a native Wayland window
 #              has the keyboard; `x11`: while an X11 one has it (a control for the check itself)
 #   CHECK_VERBOSE  set to 1 to log each key press with its time
+#   REPO       the git repository REF is taken from (default: this checkout's)
 set -euo pipefail
 
 ref=${1:-HEAD}
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 if [ "$(id -u)" -ne 0 ]; then
-    exec sudo --preserve-env=MIRROR,ROOTS_DIR,ROOT,KEEP_ROOT,JOBS,OUT_DIR,INSTALL,SHORTCUTS_CHOICE,KEYBOARD_HOLDER,CHECK_VERBOSE "$0" "$@"
+    exec sudo --preserve-env=MIRROR,ROOTS_DIR,ROOT,KEEP_ROOT,JOBS,OUT_DIR,INSTALL,SHORTCUTS_CHOICE,KEYBOARD_HOLDER,CHECK_VERBOSE,REPO "$0" "$@"
 fi
 
 for tool in debootstrap nsenter unshare; do
@@ -59,7 +60,8 @@ entry | make) ;;
     exit 2
     ;;
 esac
-commit=$(git -C "$source_dir" rev-parse --verify "$ref^{commit}")
+repo=$(cd "${REPO:-$source_dir}" && pwd)
+commit=$(git -C "$repo" rev-parse --verify "$ref^{commit}")
 
 mkdir -p "$roots_dir"
 if [ -n "${ROOT:-}" ]; then
@@ -177,12 +179,12 @@ fi
 # keeps its build folder, so that a later commit builds incrementally.
 step "clone ${commit:0:12} ($ref)"
 if [ -d "$root$src/.git" ]; then
-    git -C "$root$src" fetch -q "$source_dir" "$commit"
+    git -C "$root$src" fetch -q "$repo" "$commit"
     git -C "$root$src" checkout -q -f --detach "$commit"
     git -C "$root$src" clean -q -fdx -e /build/
 else
     rm -rf "$root$src"
-    git clone -q --no-hardlinks "$source_dir" "$root$src"
+    git clone -q --no-hardlinks "$repo" "$root$src"
     git -C "$root$src" checkout -q --detach "$commit"
 fi
 chmod -R a+rX "$root$src"
