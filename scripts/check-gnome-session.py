@@ -513,6 +513,9 @@ def main():
                                                                      else "X11", w["w"], w["h"], w["x"], w["y"])
                                               for w in own))
     dialog = answer_shortcuts_dialog(shell, {w["id"] for w in own})
+    time.sleep(1)
+    for line in re.findall(r"[^\n]*(?:hot keys|global shortcuts)[^\n]*", read(BRIMLARK_LOG)):
+        say("Brimlark: " + line.split(": ", 1)[-1] if ": " in line else line)
     shell.tidy()
     time.sleep(1)
 
