@@ -86,6 +86,8 @@ def accelerator(keys):
 
 
 VERBOSE = os.environ.get("CHECK_VERBOSE") == "1"
+# Combinations mutter keeps for itself (tiling), whatever an application asks for.
+GNOME_KEEPS = [["super", "left"], ["super", "right"]]
 MODIFIER = {"super": "super", "alt": "alt", "shift": "shift", "control": "ctrl", "ctrl": "ctrl",
             "primary": "ctrl"}
 
@@ -281,8 +283,13 @@ class Shell:
                   "global._brimlarkKeys = seat.create_virtual_device(C.InputDeviceType.KEYBOARD_DEVICE); true")
 
     def move(self, x, y):
-        self.eval("global._brimlarkPointer.notify_absolute_motion(imports.gi.GLib.get_monotonic_time(), %d, %d); true"
-                  % (x, y))
+        # A hand moves the pointer through the points between, in some tenths of a second.
+        start = self.eval("global.get_pointer().slice(0, 2)") or [x, y]
+        steps = max(1, min(12, int(max(abs(x - start[0]), abs(y - start[1])) / 40)))
+        for i in range(1, steps + 1):
+            self.eval("global._brimlarkPointer.notify_absolute_motion(imports.gi.GLib.get_monotonic_time(), %d, %d);"
+                      " true" % (start[0] + (x - start[0]) * i // steps, start[1] + (y - start[1]) * i // steps))
+            time.sleep(0.02)
         time.sleep(0.15)
 
     def button(self, number, pressed):
@@ -347,7 +354,9 @@ class Shell:
 
 
 def is_black(p):
-    return p[0] < 28 and p[1] < 28 and p[2] < 28
+    # Black to the eye: the notch's own shading runs from a dark grey at its top to black; the
+    # desktop behind it is coloured.
+    return max(p[:3]) < 48 and max(p[:3]) - min(p[:3]) < 10
 
 
 def find_notch(path):
@@ -548,46 +557,63 @@ def main():
     shell.screenshot("12-pointer-left")
     check("the pointer leaving closes a hover-opened panel", closed, "" if opened else "it never opened")
 
-    # --- Escape closes
-    log.mark()
-    shell.move(*target)
-    opened = log.wait(r"mode hidden → basic", 3)
-    time.sleep(0.5)
-    log.mark()
-    shell.press(["esc"])
-    closed = log.wait(r"→ hidden", 3) if opened else None
-    check("Escape closes the panel", closed, "" if opened else "it never opened")
+    def is_open():
+        return current_mode(read(BRIMLARK_LOG)) != "hidden"
 
-    # --- A click opens (the pointer rests on the notch: hover does not open it again)
-    time.sleep(1)
+    def close_while_resting():
+        """Closes the panel with the pointer left where it is; says how, or None when nothing did."""
+        if not is_open():
+            return "it was closed"
+        ways = [("Escape", lambda: shell.press(["esc"])),
+                ("the toggleBasic shortcut", lambda: shell.press(SHORTCUTS[0][1]))]
+        for how, act in ways:
+            act()
+            if wait_until(lambda: not is_open(), 2):
+                return "closed by " + how
+        return None
+
+    # --- Escape closes a hover-opened panel
     log.mark()
-    if current_mode(read(BRIMLARK_LOG)) != "hidden":
+    if not is_open():
+        shell.move(*target)
+        log.wait(r"mode hidden → basic", 3)
+    time.sleep(0.5)
+    if is_open():
+        log.mark()
         shell.press(["esc"])
+        check("Escape closes the panel", log.wait(r"→ hidden", 3))
+    else:
+        check("Escape closes the panel", False, "hover did not open it")
+
+    # --- A click and a scroll open it. The pointer rests on the notch, so that a hover does not
+    # open it first: it enters the notch once, and the panel is closed before each.
+    shell.move(*target)
+    def scroll():
+        # Either way a wheel turns: the one that opens is named in the result.
+        for direction in ("DOWN", "UP"):
+            shell.scroll(direction)
+            if log.wait(r"mode hidden → \S+", 1.5):
+                return "a wheel turn " + direction.lower()
+        return None
+
+    for what, act, shot in (("a click", lambda: shell.click(1), "13-click-open"),
+                            ("a scroll", scroll, "13-scroll-open")):
+        time.sleep(0.5)
+        how = close_while_resting()
+        if how is None:
+            check("%s on the notch opens the panel" % what, False,
+                  "not judged: nothing closed the panel with the pointer on the notch (Escape, toggleBasic)")
+            continue
         time.sleep(0.5)
         log.mark()
-    shell.click(1)
-    opened = log.wait(r"mode hidden → \S+", 3)
-    shell.screenshot("13-click-open")
-    check("a click on the notch opens the panel", opened)
-    shell.press(["esc"])
-    time.sleep(0.5)
+        way = act()
+        opened = log.wait(r"mode hidden → \S+", 3)
+        shell.screenshot(shot)
+        check("%s on the notch opens the panel" % what, opened, ", ".join(filter(None, [way, "%s first" % how])))
 
-    # --- A scroll opens
-    shell.move(*away)
-    time.sleep(0.3)
-    if current_mode(read(BRIMLARK_LOG)) != "hidden":
-        shell.press(["esc"])
-        time.sleep(0.5)
-    log.mark()
-    shell.move(*target)
-    shell.scroll("DOWN")
-    opened = log.wait(r"mode hidden → \S+", 3)
-    check("a scroll on the notch opens the panel", opened)
     shell.move(*away)
     time.sleep(1)
-    if current_mode(read(BRIMLARK_LOG)) != "hidden":
-        shell.press(["esc"])
-        time.sleep(0.5)
+    close_while_resting()
 
     # --- A right click opens the settings
     before = {w["id"] for w in shell.windows()}
@@ -678,10 +704,17 @@ def main():
             else:
                 say("%s: GNOME's %s is no key this check can press; pressing %s" % (name, given[0], "+".join(keys)))
     fired = {}
+    skipped = set()
 
     def press(name, observe, timeout=3, keep_panel=False):
         # The holder gets the keyboard back whenever the panel is closed; paging keys go to an
         # open panel right after the key that opened it, as a user presses them.
+        if name in unassigned and keys_of[name] in GNOME_KEEPS:
+            # Mutter tiles windows with these whatever the portal accepted: no application gets them.
+            print("SKIP  shortcut %-14s %-18s is GNOME's own (tiling); Brimlark rightly does not ask for it"
+                  % (name, "+".join(keys_of[name])), flush=True)
+            skipped.add(name)
+            return None
         if name in unassigned:
             # Brimlark has a combination for every name here: one GNOME does not hold cannot fire.
             fired[name] = False
@@ -782,8 +815,9 @@ def main():
     press("launchAppBatch", lambda t: probe_log.wait(r"\d\d:\d\d:\d\d", t), timeout=5)
 
     count = sum(1 for ok in fired.values() if ok)
-    say("%d of %d shortcuts fired while the %s window had the keyboard"
-        % (count, len(fired), "X11" if x11_holder else "Wayland"))
+    say("%d of %d shortcuts fired while the %s window had the keyboard%s"
+        % (count, len(fired), "X11" if x11_holder else "Wayland",
+           "; %s not pressed: GNOME keeps their combinations" % ", ".join(sorted(skipped)) if skipped else ""))
     say("GNOME's shortcuts dialog: %s" % {None: "did not appear", True: "answered with Add",
                                           False: "appeared, not answered"}[dialog])
     return finish()
