@@ -556,6 +556,11 @@ def main():
     closed = log.wait(r"→ hidden", 3) if opened else None
     shell.screenshot("12-pointer-left")
     check("the pointer leaving closes a hover-opened panel", closed, "" if opened else "it never opened")
+    if opened and not closed:
+        # Still open: the user's next move, a click on the desktop, should close it.
+        log.mark()
+        shell.click(1)
+        check("a click on the desktop closes a hover-opened panel", log.wait(r"→ hidden", 3))
 
     def is_open():
         return current_mode(read(BRIMLARK_LOG)) != "hidden"
@@ -572,22 +577,12 @@ def main():
                 return "closed by " + how
         return None
 
-    # --- Escape closes a hover-opened panel
-    log.mark()
-    if not is_open():
-        shell.move(*target)
-        log.wait(r"mode hidden → basic", 3)
-    time.sleep(0.5)
-    if is_open():
-        log.mark()
-        shell.press(["esc"])
-        check("Escape closes the panel", log.wait(r"→ hidden", 3))
-    else:
-        check("Escape closes the panel", False, "hover did not open it")
-
-    # --- A click and a scroll open it. The pointer rests on the notch, so that a hover does not
-    # open it first: it enters the notch once, and the panel is closed before each.
+    # --- A click opens it, Escape closes what a click opened, a scroll opens it. A panel a hover
+    # opened leaves the keyboard where it was, so Escape is pressed on one a click opened. The
+    # pointer rests on the notch, so that a hover does not open it first: it enters the notch once,
+    # and the panel is closed before each opening without moving it.
     shell.move(*target)
+
     def scroll():
         # Either way a wheel turns: the one that opens is named in the result.
         for direction in ("DOWN", "UP"):
@@ -610,6 +605,11 @@ def main():
         opened = log.wait(r"mode hidden → \S+", 3)
         shell.screenshot(shot)
         check("%s on the notch opens the panel" % what, opened, ", ".join(filter(None, [way, "%s first" % how])))
+        if what == "a click" and opened:
+            time.sleep(0.5)
+            log.mark()
+            shell.press(["esc"])
+            check("Escape closes the panel a click opened", log.wait(r"→ hidden", 3))
 
     shell.move(*away)
     time.sleep(1)
