@@ -70,6 +70,8 @@ if [ -n "${ROOT:-}" ]; then
     mkdir -p "$root"
 else
     root=$(mktemp -d "$roots_dir/brimlark-gnome.XXXXXX")
+    # The root's own / : the session's user must get through it.
+    chmod 755 "$root"
     keep=${KEEP_ROOT:-0}
 fi
 out=${OUT_DIR:-$root.out-$(date +%Y%m%d-%H%M%S)}
