@@ -11,10 +11,10 @@
 #   scripts/check-gnome.sh [REF]
 #
 # Needs root (it asks for sudo otherwise) and is not part of `make test`. A first run downloads
-# some 1.5 GB of packages and builds the program: count on half an hour; a run in a kept root
-# takes a few minutes. Settings from the environment:
+# some 700 MB of packages and builds the program: a quarter of an hour with JOBS=3; a run in a
+# kept root takes a few minutes. Settings from the environment:
 #   MIRROR     the Debian mirror (default: the first one this machine's apt uses, else deb.debian.org)
-#   ROOTS_DIR  where a new root is made (default: /var/tmp); it needs some 8 GB free
+#   ROOTS_DIR  where a new root is made (default: /var/tmp); it needs some 4 GB free
 #   ROOT       a root folder to use: made when missing, reused (packages, build) when present, and
 #              kept afterwards
 #   KEEP_ROOT  set to 1 to keep a root made by this run
