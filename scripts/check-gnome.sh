@@ -225,7 +225,7 @@ rmdir "$root/run/systemd/seats" "$root/run/systemd/sessions" "$root/run/systemd/
 if [ "$install_mode" = make ]; then
     step "make install PREFIX=$home/.local as $user"
     rm -rf "$root$home/brimlark"
-    git clone -q "$root$src" "$root$home/brimlark"
+    git -c advice.detachedHead=false clone -q "$root$src" "$root$home/brimlark"
     in_root chown -R "$user:" "$home/brimlark"
     quietly in_root runuser -u "$user" -- env HOME="$home" make -C "$home/brimlark" install \
         PREFIX="$home/.local" JOBS="$jobs"
