@@ -427,7 +427,7 @@ private slots:
     }
 
     // A failure's reason grows the pill and moves its buttons: a click lands on the button drawn
-    // where it now is, as the window hands it on, and not on the panel under it.
+    // where it now is, and the pointer going there does not open the panel over it.
     void buttonsActWhereTheyAreDrawnAfterAFailure() {
         FakeProcessLauncher launcher;
         AIHooksService hooks(f->appState, f->dir.filePath(QStringLiteral("own")), nullptr, &f->workspace,
@@ -462,6 +462,11 @@ private slots:
         QCOMPARE(hooks.lastError(), QStringLiteral("could not open deny: nothing could open the link"));
         QVERIFY(view->allowButton()->geometry() != allowBefore);
         QCOMPARE(engine.mode(), InteractionEngine::Mode::hidden());
+        // The grown pill lifts allow into the notch's hover region: the pointer on its way there
+        // must not open the panel over it.
+        const QPoint allowAt = view->allowButton()->mapTo(&root, view->allowButton()->rect().center());
+        QVERIFY(root.hoverOpensAt(allowAt - QPoint(view->allowButton()->width(), 0)));
+        QVERIFY(!root.hoverOpensAt(allowAt));
         clickOn(view->allowButton());
         QCOMPARE(launcher.commands, QStringList{QStringLiteral("true")});
         QCOMPARE(engine.mode(), InteractionEngine::Mode::hidden());
