@@ -73,12 +73,7 @@ FocusTab::FocusTab(FocusService& service, Workspace& workspace, QWidget* parent)
         new BrimlarkRoundedButton(QStringLiteral("copy name"), Look::outlined(BrimlarkTheme::accent()), this);
     // The outcome shows through the service's last toggle, not through the answer.
     connect(m_toggle, &QAbstractButton::clicked, this, [this] { m_service.toggleDND({}); });
-    // Linux has no shortcuts application of its own: the button says so instead of doing nothing.
-    if (!m_workspace.hasShortcutsApplication()) {
-        m_openShortcuts->setEnabled(false);
-        m_openShortcuts->setToolTip(noShortcutsApplication());
-        m_openShortcuts->setAccessibleDescription(noShortcutsApplication());
-    }
+    showShortcutsApplication();
     connect(m_openShortcuts, &QAbstractButton::clicked, this,
             [this] { m_workspace.openShortcutsApplication(); });
     connect(m_copyName, &QAbstractButton::clicked, this,
@@ -107,6 +102,15 @@ FocusTab::FocusTab(FocusService& service, Workspace& workspace, QWidget* parent)
     connect(&m_service, &FocusService::isTogglingDNDChanged, this, &FocusTab::sync);
     connect(&m_service, &FocusService::lastDNDToggleChanged, this, &FocusTab::sync);
     sync();
+}
+
+void FocusTab::showShortcutsApplication() {
+    // Linux has no shortcuts application of its own: the button says so instead of doing nothing.
+    const bool present = m_workspace.hasShortcutsApplication();
+    const QString reason = present ? QString() : noShortcutsApplication();
+    m_openShortcuts->setEnabled(present);
+    m_openShortcuts->setToolTip(reason);
+    m_openShortcuts->setAccessibleDescription(reason);
 }
 
 QString FocusTab::resultText() const {

@@ -29,6 +29,8 @@ public:
     BrimlarkRoundedButton* copyNameButton() const { return m_copyName; }
     // The result line's message; empty before the first toggle.
     QString resultText() const;
+    // Whether "open shortcuts" can be pressed, as the workspace now says.
+    void showShortcutsApplication();
 
 private:
     void sync();

@@ -50,10 +50,7 @@ PermissionsTab::PermissionsTab(PermissionsCoordinator& permissions, QWidget* par
         new BrimlarkRoundedButton(QStringLiteral("open system settings"),
                                   BrimlarkRoundedButton::Look::outlined(BrimlarkTheme::accent()), this);
     connect(m_systemSettings, &QAbstractButton::clicked, this, &PermissionsTab::openSystemSettings);
-    // Without GNOME Settings the button would lead nowhere: it says so from the start.
-    if (!permissions.canOpenPrivacySettings())
-        disableWithReason(m_systemSettings, QStringLiteral("GNOME Settings (gnome-control-center) is not "
-                                                           "installed"));
+    showSystemSettings();
     // The three titles side by side are wider than the page: the first button takes a line of its
     // own, so that no title is cut and nothing runs past the page's edge.
     auto* buttons = new QVBoxLayout();
@@ -99,6 +96,18 @@ void PermissionsTab::showAllowAll() {
     m_allowAll->setEnabled(asks);
     m_allowAll->setToolTip(reason);
     m_allowAll->setAccessibleDescription(reason);
+}
+
+void PermissionsTab::showSystemSettings() {
+    // Without GNOME Settings the button would lead nowhere: it says so from the start.
+    if (m_permissions && !m_permissions->canOpenPrivacySettings()) {
+        disableWithReason(m_systemSettings,
+                          QStringLiteral("GNOME Settings (gnome-control-center) is not installed"));
+        return;
+    }
+    m_systemSettings->setEnabled(true);
+    m_systemSettings->setToolTip(QString());
+    m_systemSettings->setAccessibleDescription(QString());
 }
 
 void PermissionsTab::disableWithReason(QAbstractButton* button, const QString& reason) {

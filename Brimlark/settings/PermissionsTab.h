@@ -21,6 +21,9 @@ public:
     BrimlarkRoundedButton* refreshButton() const { return m_refresh; }
     BrimlarkRoundedButton* systemSettingsButton() const { return m_systemSettings; }
     const QList<PermissionRow*>& rows() const { return m_rows; }
+    // Whether "open system settings" can be pressed, as the desktop now says; a failed opening
+    // is tried again.
+    void showSystemSettings();
 
 private:
     void showAllowAll();

@@ -108,8 +108,19 @@ SettingsScene::SettingsScene(const PanelServices& services, Context context, Set
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->verticalScrollBar()->setStyleSheet(BrimlarkTheme::thinScrollBarStyle());
+    m_pages = new QWidget();
+    m_pages->setAutoFillBackground(false);
+    m_pageLayout = new QVBoxLayout(m_pages);
+    m_pageLayout->setContentsMargins(54, 10, 60, 42);
+    m_pageLayout->setSpacing(24);
+    // The pages go before it; a hidden one takes no room.
+    m_pageLayout->addStretch(1);
+    m_scroll->setWidget(m_pages);
     detail->addWidget(m_scroll, 1);
     outer->addLayout(detail, 1);
+
+    if (m_halo)
+        connect(m_halo, &QObject::destroyed, this, &SettingsScene::dropGlowPage);
 
     setSelection(m_selection);
 }
@@ -125,7 +136,7 @@ void SettingsScene::showSaveError(const QString& error) {
 
 void SettingsScene::setSelection(SettingsTab tab) {
     // The page shown stays as it is, scrolled where the user left it.
-    if (tab == m_selection && m_scroll->widget())
+    if (tab == m_selection && m_shown)
         return;
     m_selection = tab;
     for (SettingsSidebarRow* row : std::as_const(m_rows))
@@ -135,37 +146,69 @@ void SettingsScene::setSelection(SettingsTab tab) {
 }
 
 void SettingsScene::showPage() {
-    auto* page = new QWidget();
-    page->setAutoFillBackground(false);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(54, 10, 60, 42);
-    layout->setSpacing(24);
-    if (m_selection == SettingsTab::general && m_services.appState) {
-        layout->addWidget(new GeneralTab(*m_services.appState, page));
-    } else if (m_selection == SettingsTab::glow && m_halo && m_services.appState && m_services.aiHooks) {
-        layout->addWidget(new GlowTab(*m_services.appState, *m_halo, *m_services.aiHooks, page));
-    } else if (m_selection == SettingsTab::quickActions && m_services.quickActions) {
-        layout->addWidget(new QuickActionsTab(*m_services.quickActions, page));
-    } else if (m_selection == SettingsTab::aiHooks && m_services.aiHooks && m_services.appState) {
-        layout->addWidget(new AIHooksTab(*m_services.aiHooks, *m_services.appState, page));
-    } else if (m_selection == SettingsTab::focus && m_services.focus && m_services.workspace) {
-        layout->addWidget(new FocusTab(*m_services.focus, *m_services.workspace, page));
-    } else if (m_selection == SettingsTab::appBatch && m_context.apps) {
-        layout->addWidget(new AppBatchTab(*m_context.apps, page));
-    } else if (m_selection == SettingsTab::shortcuts && m_context.shortcutStore) {
-        layout->addWidget(new ShortcutsTab(m_context.shortcutRegistry, page));
-    } else if (m_selection == SettingsTab::mirror && m_services.mirror) {
-        layout->addWidget(new MirrorTab(*m_services.mirror, page));
-    } else if (m_selection == SettingsTab::permissions && m_services.permissions) {
-        layout->addWidget(new PermissionsTab(*m_services.permissions, page));
-    } else if (m_selection == SettingsTab::about) {
-        layout->addWidget(new AboutTab(AboutTab::builtVersion(), AboutTab::builtBuild(), page));
+    QWidget* page = m_built.value(m_selection);
+    if (page) {
+        refreshKeptPage(page);
     } else {
-        layout->addWidget(plainLabel(SettingsTabs::title(m_selection), BrimlarkTheme::monoMedium13(),
-                                     BrimlarkTheme::textTertiary(), page));
+        page = buildPage(m_selection);
+        m_built.insert(m_selection, page);
+        m_pageLayout->insertWidget(m_pageLayout->count() - 1, page);
     }
-    layout->addStretch(1);
-    m_scroll->setWidget(page);
+    if (m_shown && m_shown != page)
+        m_shown->hide();
+    page->show();
+    m_shown = page;
+    // A page chosen in the sidebar opens at its top, wherever it was left.
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+QWidget* SettingsScene::buildPage(SettingsTab tab) {
+    if (tab == SettingsTab::general && m_services.appState)
+        return new GeneralTab(*m_services.appState, m_pages);
+    if (tab == SettingsTab::glow && m_halo && m_services.appState && m_services.aiHooks)
+        return new GlowTab(*m_services.appState, *m_halo, *m_services.aiHooks, m_pages);
+    if (tab == SettingsTab::quickActions && m_services.quickActions)
+        return new QuickActionsTab(*m_services.quickActions, m_pages);
+    if (tab == SettingsTab::aiHooks && m_services.aiHooks && m_services.appState)
+        return new AIHooksTab(*m_services.aiHooks, *m_services.appState, m_pages);
+    if (tab == SettingsTab::focus && m_services.focus && m_services.workspace)
+        return new FocusTab(*m_services.focus, *m_services.workspace, m_pages);
+    if (tab == SettingsTab::appBatch && m_context.apps)
+        return new AppBatchTab(*m_context.apps, m_pages);
+    if (tab == SettingsTab::shortcuts && m_context.shortcutStore)
+        return new ShortcutsTab(m_context.shortcutRegistry, m_pages);
+    if (tab == SettingsTab::mirror && m_services.mirror)
+        return new MirrorTab(*m_services.mirror, m_pages);
+    if (tab == SettingsTab::permissions && m_services.permissions)
+        return new PermissionsTab(*m_services.permissions, m_pages);
+    if (tab == SettingsTab::about)
+        return new AboutTab(AboutTab::builtVersion(), AboutTab::builtBuild(), m_pages);
+    return plainLabel(SettingsTabs::title(tab), BrimlarkTheme::monoMedium13(), BrimlarkTheme::textTertiary(),
+                      m_pages);
+}
+
+void SettingsScene::refreshKeptPage(QWidget* page) {
+    // The rest follows its services' signals, or reads them again in its show event.
+    if (auto* hooks = qobject_cast<AIHooksTab*>(page))
+        hooks->forgetTest();
+    else if (auto* focus = qobject_cast<FocusTab*>(page))
+        focus->showShortcutsApplication();
+    else if (auto* permissions = qobject_cast<PermissionsTab*>(page))
+        permissions->showSystemSettings();
+}
+
+void SettingsScene::dropGlowPage() {
+    // The glow page holds on to the glow: it goes with it, and the page says only its title from
+    // then on.
+    QWidget* glow = m_built.take(SettingsTab::glow);
+    if (!glow)
+        return;
+    const bool shown = glow == m_shown;
+    if (shown)
+        m_shown = nullptr;
+    delete glow;
+    if (shown)
+        showPage();
 }
 
 QPainterPath SettingsScene::cardOutline() {

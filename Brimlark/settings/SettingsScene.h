@@ -4,6 +4,7 @@
 #include "Brimlark/settings/SettingsTab.h"
 
 #include <QList>
+#include <QMap>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
@@ -19,14 +20,17 @@ class CarbonKeyboardShortcuts;
 }
 class QLabel;
 class QScrollArea;
+class QVBoxLayout;
 class SettingsSidebarRow;
 
 // The settings window's root view: a dark card with the ten pages in a sidebar, the chosen page's
 // title and a close button above a scrolling page; a page whose service the caller left out of the
-// context shows its title. The card sits inside a clear margin that keeps its outer ring whole. The pages
-// edit the panel's services: the settings, the hook service, the quick actions, the mirror's
-// placement; the Focus page toggles Do Not Disturb through the focus service, and opens the
-// shortcuts application and copies to the clipboard through the workspace.
+// context shows its title. Each page is built the first time it is chosen and kept, hidden, while
+// another is shown: the pages follow their services' changes, and what they read only when built
+// is read again when they come back. The card sits inside a clear margin that keeps its outer ring whole. The
+// pages edit the panel's services: the settings, the hook service, the quick actions, the mirror's placement;
+// the Focus page toggles Do Not Disturb through the focus service, and opens the shortcuts application and
+// copies to the clipboard through the workspace.
 class SettingsScene : public QWidget {
     Q_OBJECT
 public:
@@ -64,6 +68,10 @@ protected:
 
 private:
     void showPage();
+    QWidget* buildPage(SettingsTab tab);
+    // What a kept page shows that no signal announces, brought up to date as it comes back.
+    static void refreshKeptPage(QWidget* page);
+    void dropGlowPage();
     void showSaveError(const QString& error);
 
     const PanelServices& m_services;
@@ -76,5 +84,10 @@ private:
     QLabel* m_title;
     QLabel* m_saveLine;
     QScrollArea* m_scroll;
+    // The scrolling area's one widget: every page built so far, all hidden but the chosen one.
+    QWidget* m_pages;
+    QVBoxLayout* m_pageLayout;
+    QMap<SettingsTab, QWidget*> m_built;
+    QWidget* m_shown = nullptr;
     QPixmap m_card;
 };

@@ -106,6 +106,13 @@ QColor AIHooksTab::messageColor() const {
                                                                                   : BrimlarkTheme::danger();
 }
 
+void AIHooksTab::forgetTest() {
+    if (m_testText.isEmpty())
+        return;
+    m_testText.clear();
+    rebuild();
+}
+
 void AIHooksTab::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_service)

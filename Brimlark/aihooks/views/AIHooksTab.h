@@ -29,6 +29,8 @@ public:
     // Beside "send test" once it was pressed: whether the test event arrived and is shown; empty
     // before.
     QString testText() const { return m_testText; }
+    // Drops what the last test said: the line belongs to one visit of the page.
+    void forgetTest();
 
 protected:
     void showEvent(QShowEvent* event) override;
