@@ -118,18 +118,20 @@ private slots:
         const Step nothing;
 
         QTest::newRow("general: hover switched elsewhere")
-            << SettingsTab::general << nothing
-            << Step([](Pages& p, QWidget*) { p.f.appState.setHoverToPeekEnabled(!p.f.appState.hoverToPeekEnabled()); })
+            << SettingsTab::general << nothing << Step([](Pages& p, QWidget*) {
+                   p.f.appState.setHoverToPeekEnabled(!p.f.appState.hoverToPeekEnabled());
+               })
             << true;
-        QTest::newRow("general: open delay") << SettingsTab::general << nothing
-                                             << Step([](Pages& p, QWidget*) { p.f.appState.setHoverPeekDelay(0.4); })
-                                             << true;
+        QTest::newRow("general: open delay")
+            << SettingsTab::general << nothing
+            << Step([](Pages& p, QWidget*) { p.f.appState.setHoverPeekDelay(0.4); }) << true;
         // Removed by hand: nothing announces it, the page reads the entry as it comes back.
         QTest::newRow("general: autostart entry removed")
             << SettingsTab::general << Step([](Pages&, QWidget*) { LaunchAtLogin::setEnabled(true); })
             << Step([](Pages&, QWidget*) { QVERIFY(QFile::remove(LaunchAtLogin::entryPath())); }) << true;
         QTest::newRow("glow: mode") << SettingsTab::glow << nothing << Step([](Pages& p, QWidget*) {
-            p.f.appState.setHaloMode(p.f.appState.haloMode() == HaloMode::off ? HaloMode::ambient : HaloMode::off);
+            p.f.appState.setHaloMode(p.f.appState.haloMode() == HaloMode::off ? HaloMode::ambient
+                                                                              : HaloMode::off);
         }) << true;
         // The page goes with the glow it drives; the title stands in for it.
         QTest::newRow("glow: the glow goes")
@@ -137,22 +139,22 @@ private slots:
         QTest::newRow("quick actions: one hidden")
             << SettingsTab::quickActions << nothing
             << Step([](Pages& p, QWidget*) { p.f.quickActions.toggle(Kind::calculator); }) << true;
-        QTest::newRow("quick actions: reordered") << SettingsTab::quickActions << nothing
-                                                  << Step([](Pages& p, QWidget*) {
-                                                         QList<QuickAction> actions = p.f.quickActions.actions();
-                                                         std::reverse(actions.begin(), actions.end());
-                                                         p.f.quickActions.setActions(actions);
-                                                     })
-                                                  << true;
-        QTest::newRow("app batch: an app added") << SettingsTab::appBatch << nothing
-                                                 << Step([](Pages& p, QWidget*) {
-                                                        const QString path = p.f.dir.filePath(QStringLiteral("Clock.desktop"));
-                                                        QFile(path).open(QIODevice::WriteOnly);
-                                                        p.f.workspace.applicationFiles.insert(
-                                                            path, {std::nullopt, QStringLiteral("Clock"), std::nullopt, QString()});
-                                                        QVERIFY(p.f.apps.addApp(path));
-                                                    })
-                                                 << true;
+        QTest::newRow("quick actions: reordered")
+            << SettingsTab::quickActions << nothing << Step([](Pages& p, QWidget*) {
+                   QList<QuickAction> actions = p.f.quickActions.actions();
+                   std::reverse(actions.begin(), actions.end());
+                   p.f.quickActions.setActions(actions);
+               })
+            << true;
+        QTest::newRow("app batch: an app added")
+            << SettingsTab::appBatch << nothing << Step([](Pages& p, QWidget*) {
+                   const QString path = p.f.dir.filePath(QStringLiteral("Clock.desktop"));
+                   QFile(path).open(QIODevice::WriteOnly);
+                   p.f.workspace.applicationFiles.insert(
+                       path, {std::nullopt, QStringLiteral("Clock"), std::nullopt, QString()});
+                   QVERIFY(p.f.apps.addApp(path));
+               })
+            << true;
         QTest::newRow("shortcuts: stored elsewhere")
             << SettingsTab::shortcuts << nothing << Step([](Pages&, QWidget*) {
                    using namespace KeyboardShortcuts;
@@ -167,24 +169,28 @@ private slots:
                    QVERIFY(firstRecorder(page)->isRecording());
                })
             << Step([](Pages&, QWidget* page) { QVERIFY(!firstRecorder(page)->isRecording()); }) << true;
-        QTest::newRow("ai hooks: rule preset") << SettingsTab::aiHooks << nothing << Step([](Pages& p, QWidget*) {
-            const Preset now = p.f.appState.hookRulePreset();
-            p.f.appState.setHookRulePreset(now == Preset::approvalsOnly ? Preset::focused : Preset::approvalsOnly);
-        }) << true;
+        QTest::newRow("ai hooks: rule preset")
+            << SettingsTab::aiHooks << nothing << Step([](Pages& p, QWidget*) {
+                   const Preset now = p.f.appState.hookRulePreset();
+                   p.f.appState.setHookRulePreset(now == Preset::approvalsOnly ? Preset::focused
+                                                                               : Preset::approvalsOnly);
+               })
+            << true;
         QTest::newRow("ai hooks: port held by another user")
             << SettingsTab::aiHooks << nothing << Step([](Pages& p, QWidget*) {
                    p.f.hookListenerSetup = {QStringLiteral("bind failed: Address already in use"), 65534};
-                   QTest::ignoreMessage(QtCriticalMsg, "listener failed: bind failed: Address already in use");
+                   QTest::ignoreMessage(QtCriticalMsg,
+                                        "listener failed: bind failed: Address already in use");
                    p.f.aiHooks.stopListener();
                    p.f.aiHooks.startListener();
                })
             << true;
-        QTest::newRow("focus: a toggle's outcome") << SettingsTab::focus << nothing
-                                                   << Step([](Pages& p, QWidget*) {
-                                                          p.f.focus.toggleDND({});
-                                                          QTRY_VERIFY(p.f.focus.lastDNDToggle().has_value());
-                                                      })
-                                                   << true;
+        QTest::newRow("focus: a toggle's outcome")
+            << SettingsTab::focus << nothing << Step([](Pages& p, QWidget*) {
+                   p.f.focus.toggleDND({});
+                   QTRY_VERIFY(p.f.focus.lastDNDToggle().has_value());
+               })
+            << true;
         QTest::newRow("focus: a shortcuts application appears")
             << SettingsTab::focus << nothing
             << Step([](Pages& p, QWidget*) { p.f.workspace.shortcutsApplicationInstalled = true; }) << true;
@@ -192,12 +198,12 @@ private slots:
             const bool detached = p.f.mirror.placement() == Placement::detached;
             p.f.mirror.setPlacement(detached ? Placement::popover : Placement::detached);
         }) << true;
-        QTest::newRow("permissions: camera denied") << SettingsTab::permissions << nothing
-                                                    << Step([](Pages& p, QWidget*) {
-                                                           p.f.permissions.video = PermissionStatus::denied;
-                                                           p.f.permissionsCoordinator.refresh();
-                                                       })
-                                                    << true;
+        QTest::newRow("permissions: camera denied")
+            << SettingsTab::permissions << nothing << Step([](Pages& p, QWidget*) {
+                   p.f.permissions.video = PermissionStatus::denied;
+                   p.f.permissionsCoordinator.refresh();
+               })
+            << true;
         QTest::newRow("permissions: the settings program goes")
             << SettingsTab::permissions << nothing
             << Step([](Pages& p, QWidget*) { p.f.permissions.settingsPresent = false; }) << true;
