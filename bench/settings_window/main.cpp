@@ -3,8 +3,9 @@
 // timed from the choice to the end of the first paint of the whole window, in wall time and in the
 // UI thread's CPU time. Every tab has what it needs (the app batch, the shortcut store and its
 // registry), so none is a placeholder. Two anchors run in the same process, timed the same way:
-// - "kept pages": a scene-sized window whose QStackedWidget holds the same ten tabs, each built
-//   once beforehand, and only changes the current one: what a switch costs when nothing is built;
+// - "kept pages": a scene-sized window whose QStackedWidget, where the scene's pages sit, holds the
+//   same ten tabs, each built once beforehand, and only changes the current one: what a switch
+//   costs when nothing is built;
 // - "placeholder": the same window swapping in a new page that holds one label.
 // Target: p99 <= 16 ms (one frame). Prints met/MISSED; exits 1 on a miss.
 #include "Brimlark/aihooks/views/AIHooksTab.h"
@@ -97,14 +98,21 @@ void printSeries(const char* what, const Series& s) {
                 percentile(s.cpu, 0.99));
 }
 
-// A scene-sized dark window with `content` filling it.
-void frame(QWidget& window, QWidget* content) {
+// A scene-sized dark window with `content` in it, `margins` from its edges.
+void frame(QWidget& window, QWidget* content, const QMargins& margins = QMargins(9, 9, 9, 9)) {
     window.setAutoFillBackground(true);
     window.setPalette(QPalette(Qt::black));
     window.resize(SettingsScene::sceneWidth, SettingsScene::sceneHeight);
     auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(margins);
     layout->addWidget(content);
 }
+
+// Where the scene's pages sit in it: right of the card's edge, the sidebar, its divider and the
+// page's margin, below the title, and inside the page's and the card's margins on the right and
+// below; the kept pages are laid out at the same width.
+const QMargins pageMargins(SettingsScene::cardPadding + 228 + 1 + 54, 112,
+                           14 + SettingsScene::cardPadding + 60, 28 + SettingsScene::cardPadding + 42);
 
 } // namespace
 
@@ -143,7 +151,7 @@ int main(int argc, char** argv) {
     stack->addWidget(new PermissionsTab(f.permissionsCoordinator));
     stack->addWidget(new AboutTab());
     QWidget kept;
-    frame(kept, stack);
+    frame(kept, stack, pageMargins);
     kept.show();
 
     // The placeholder: a scrolling page of one label, replaced the same way the pages once were.
