@@ -244,6 +244,11 @@ void NotchWindowManager::teardown() {
         m_haloWindow->deleteLater();
     }
     m_haloWindow.clear();
+    if (m_outsideWindow) {
+        m_outsideWindow->hide();
+        m_outsideWindow->deleteLater();
+    }
+    m_outsideWindow.clear();
     if (m_panel) {
         m_panel->hide();
         m_panel->deleteLater();
@@ -277,6 +282,7 @@ void NotchWindowManager::applyMode(const InteractionEngine::Mode& mode, bool ani
         if (m_haloWindow)
             m_haloWindow->followShown(false);
         m_appliedMode.reset();
+        hideOutsideWindow();
         return;
     }
     const ScreenDescription& screen = *m_currentScreen;
@@ -325,6 +331,7 @@ void NotchWindowManager::applyMode(const InteractionEngine::Mode& mode, bool ani
         raiseHaloWindow();
         return;
     }
+    updateOutsideWindow(m_panelOpen && byHover);
     m_panel->orderFrontRegardless();
     raiseHaloWindow();
     if (wasOpen && !m_panelOpen) {
@@ -335,6 +342,8 @@ void NotchWindowManager::applyMode(const InteractionEngine::Mode& mode, bool ani
 }
 
 void NotchWindowManager::takeKeyboard() {
+    // The panel holding the keyboard hears a click elsewhere as its focus leaving.
+    hideOutsideWindow();
     m_panel->orderFrontAndFocus();
     // Qt asks in the program's own name with the time of the last event it saw, which may be long
     // past when the request comes over D-Bus (a tray menu drawn by the desktop) or after a menu
@@ -533,6 +542,33 @@ void NotchWindowManager::closeAsOutside() {
         m_engine.setSuppressHoverActivationUntilExit(false);
         m_engine.setMode(InteractionEngine::Mode::hidden());
     }
+}
+
+void NotchWindowManager::updateOutsideWindow(bool byHover) {
+    // Where the pointer is seen everywhere, the desktop-wide watch already reports leaving and
+    // clicks elsewhere: a window over the desktop would only take clicks from it.
+    if (!byHover || m_globalInput.seesWholeDesktop() || !m_panel || !m_currentScreen || panelHasFocus()) {
+        hideOutsideWindow();
+        return;
+    }
+    if (!m_outsideWindow) {
+        m_outsideWindow = new NotchOutsideWindow(m_desktopWindows);
+        connect(m_outsideWindow, &NotchOutsideWindow::pressed, this, [this](Qt::MouseButton) {
+            // After the press has been delivered: closing puts this window away.
+            QMetaObject::invokeMethod(this, &NotchWindowManager::closeAsOutside, Qt::QueuedConnection);
+        });
+    }
+    const ScreenDescription& screen = *m_currentScreen;
+    QRect workArea = screen.frame.adjusted(0, screen.topReserved, 0, 0);
+    // A borderless window the size of the whole screen is taken for a fullscreen one.
+    if (workArea == screen.frame)
+        workArea.setBottom(workArea.bottom() - 1);
+    m_outsideWindow->cover(workArea, m_targetFrame);
+}
+
+void NotchWindowManager::hideOutsideWindow() {
+    if (m_outsideWindow && m_outsideWindow->isVisible())
+        m_outsideWindow->hide();
 }
 
 void NotchWindowManager::handlePanelLeft() {
