@@ -25,7 +25,8 @@ void NotchOutsideWindow::cover(const QRect& workArea, const QRect& panelFrame) {
         // pixel that the panel above it hides, while it still takes the pointer everywhere.
         QRegion drawn;
         if (!m_desktopWindows->compositorRunning())
-            drawn = QRegion(QRect(panelFrame.center().x() - workArea.x(), panelFrame.top() - workArea.y(), 1, 1));
+            drawn =
+                QRegion(QRect(panelFrame.center().x() - workArea.x(), panelFrame.top() - workArea.y(), 1, 1));
         m_desktopWindows->setShape(windowHandle(), drawn, DesktopWindows::ShapeParts::drawingOnly);
     }
     if (!isVisible())
