@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
-
-class DesktopWindows;
 
 // A clear window laid over the work area just below a panel a hover opened, where the desktop's
 // pointer is seen only over the program's own kind of windows (XWayland): the pointer leaving the
@@ -11,15 +8,16 @@ class DesktopWindows;
 // seen, and a press anywhere else on the screen lands here and is reported as a click outside. It
 // never takes the keyboard, is a utility above normal windows (under a desktop's docks and bars,
 // where the panel lives) and covers the work area only: a borderless window the size of the
-// whole screen is taken for a fullscreen one, and the desktop hides its bar for it.
+// whole screen is taken for a fullscreen one, and the desktop hides its bar for it. It needs a
+// compositor: without one its clear pixels show black, and no shape can keep the pointer while
+// drawing nothing.
 class NotchOutsideWindow : public QWidget {
     Q_OBJECT
 public:
-    // `desktopWindows` may be empty (no shapes).
-    explicit NotchOutsideWindow(DesktopWindows* desktopWindows);
+    NotchOutsideWindow();
 
-    // Covers `workArea` and shows the window, below `panelFrame`'s window once that is raised.
-    void cover(const QRect& workArea, const QRect& panelFrame);
+    // Covers `workArea`, shows the window and raises it; the panel is raised over it afterwards.
+    void cover(const QRect& workArea);
 
 signals:
     // A mouse button went down on the window: somewhere outside the panel.
@@ -28,7 +26,4 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    QPointer<DesktopWindows> m_desktopWindows;
 };

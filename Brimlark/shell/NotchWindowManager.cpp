@@ -547,12 +547,15 @@ void NotchWindowManager::closeAsOutside() {
 void NotchWindowManager::updateOutsideWindow(bool byHover) {
     // Where the pointer is seen everywhere, the desktop-wide watch already reports leaving and
     // clicks elsewhere: a window over the desktop would only take clicks from it.
-    if (!byHover || m_globalInput.seesWholeDesktop() || !m_panel || !m_currentScreen || panelHasFocus()) {
+    // Without a compositor the clear window would show black; the leave timer is all there is.
+    const bool composited = !m_desktopWindows || m_desktopWindows->compositorRunning();
+    if (!byHover || m_globalInput.seesWholeDesktop() || !composited || !m_panel || !m_currentScreen ||
+        panelHasFocus()) {
         hideOutsideWindow();
         return;
     }
     if (!m_outsideWindow) {
-        m_outsideWindow = new NotchOutsideWindow(m_desktopWindows);
+        m_outsideWindow = new NotchOutsideWindow();
         connect(m_outsideWindow, &NotchOutsideWindow::pressed, this, [this](Qt::MouseButton) {
             // After the press has been delivered: closing puts this window away.
             QMetaObject::invokeMethod(this, &NotchWindowManager::closeAsOutside, Qt::QueuedConnection);
@@ -563,7 +566,7 @@ void NotchWindowManager::updateOutsideWindow(bool byHover) {
     // A borderless window the size of the whole screen is taken for a fullscreen one.
     if (workArea == screen.frame)
         workArea.setBottom(workArea.bottom() - 1);
-    m_outsideWindow->cover(workArea, m_targetFrame);
+    m_outsideWindow->cover(workArea);
 }
 
 void NotchWindowManager::hideOutsideWindow() {

@@ -463,7 +463,7 @@ private slots:
         }
         QCoreApplication::processEvents();
         QVERIFY(!outside->isVisible());
-        // Without a compositor it draws one pixel, which the panel above it hides.
+        // Without a compositor its clear pixels would show black: it stays away.
         if (then == QLatin1String("shortcut")) {
             engine->setMode(Mode::hidden());
             QCoreApplication::processEvents();
@@ -472,10 +472,11 @@ private slots:
             engine->setLastOpenTrigger(trigger);
             engine->setMode(Mode::basic());
             QCoreApplication::processEvents();
+            QVERIFY(!outside->isVisible());
+            desktop->compositor = true;
+            engine->setMode(Mode::advanced(1));
+            QCoreApplication::processEvents();
             QVERIFY(outside->isVisible());
-            const QRegion drawn = desktop->shapes.value(outside->windowHandle());
-            QCOMPARE(drawn.boundingRect().size(), QSize(1, 1));
-            QVERIFY(manager->targetFrame().contains(drawn.boundingRect().translated(outside->pos())));
         }
     }
 
