@@ -399,8 +399,11 @@ void NotchWindowManager::handlePanelPressed(QWidget* target, Qt::MouseButton but
     // right click on it, closed or open, is seen here. A control with a right click of its own (the
     // timer's lengths) keeps it.
     if (button == Qt::RightButton) {
-        if (m_inputs.onOpenSettings && !NotchPanel::takesRightClick(target))
+        if (m_inputs.onOpenSettings && !NotchPanel::takesRightClick(target)) {
+            // The settings come up under the outside window, which would take their first click.
+            hideOutsideWindow();
             m_inputs.onOpenSettings();
+        }
         return;
     }
     m_clickInProgress = true;
@@ -549,8 +552,14 @@ void NotchWindowManager::updateOutsideWindow(bool byHover) {
     // clicks elsewhere: a window over the desktop would only take clicks from it.
     // Without a compositor the clear window would show black; the leave timer is all there is.
     const bool composited = !m_desktopWindows || m_desktopWindows->compositorRunning();
+    // Another window of ours holding the keyboard (the settings) would lie under it, and its own
+    // focus leaving already tells of a click elsewhere. A menu of the panel's own is no such window.
+    QWindow* focused = QGuiApplication::focusWindow();
+    const bool otherWindowFocused = focused && m_panel && focused != m_panel->windowHandle() &&
+                                    focused->type() != Qt::Popup &&
+                                    (!m_outsideWindow || focused != m_outsideWindow->windowHandle());
     if (!byHover || m_globalInput.seesWholeDesktop() || !composited || !m_panel || !m_currentScreen ||
-        panelHasFocus()) {
+        panelHasFocus() || otherWindowFocused) {
         hideOutsideWindow();
         return;
     }

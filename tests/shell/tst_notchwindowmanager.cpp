@@ -408,7 +408,8 @@ private slots:
         QTest::addColumn<InteractionEngine::InteractionTrigger>("trigger");
         QTest::addColumn<int>("topReserved");
         // "press" (on the outside window), "escape", "shortcut" (the open panel taken over by a
-        // shortcut opening), "typing" (the panel holds the keyboard).
+        // shortcut opening), "typing" (the panel holds the keyboard), "settings" (a right click on
+        // the panel opens them and the panel stays open).
         QTest::addColumn<QString>("then");
         QTest::addColumn<bool>("shown");
         using Trigger = InteractionEngine::InteractionTrigger;
@@ -417,6 +418,7 @@ private slots:
         QTest::newRow("XWayland, hover, escape") << false << Trigger::hover << 32 << "escape" << true;
         QTest::newRow("XWayland, hover, then a shortcut")
             << false << Trigger::hover << 32 << "shortcut" << true;
+        QTest::newRow("XWayland, hover, settings") << false << Trigger::hover << 32 << "settings" << true;
         QTest::newRow("XWayland, hover, typing") << false << Trigger::hover << 32 << "typing" << false;
         QTest::newRow("XWayland, click") << false << Trigger::click << 32 << "escape" << false;
         QTest::newRow("XWayland, shortcut") << false << Trigger::shortcut << 32 << "escape" << false;
@@ -454,6 +456,10 @@ private slots:
         if (then == QLatin1String("press")) {
             QTest::mousePress(outside, Qt::LeftButton, Qt::NoModifier, QPoint(100, 600));
             QTRY_COMPARE(engine->mode(), Mode::hidden());
+        } else if (then == QLatin1String("settings")) {
+            QTest::mouseClick(manager->panel()->windowHandle(), Qt::RightButton, {}, QPoint(100, 10));
+            QCOMPARE(settingsOpened, 1);
+            QCOMPARE(engine->mode(), Mode::basic());
         } else if (then == QLatin1String("escape")) {
             QTest::keyClick(manager->panel(), Qt::Key_Escape);
             QCOMPARE(engine->mode(), Mode::hidden());
