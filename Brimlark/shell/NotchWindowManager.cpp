@@ -566,6 +566,7 @@ void NotchWindowManager::updateOutsideWindow(bool byHover) {
     if (!m_outsideWindow) {
         m_outsideWindow = new NotchOutsideWindow();
         connect(m_outsideWindow, &NotchOutsideWindow::pressed, this, [this](Qt::MouseButton) {
+            qCDebug(lcApp, "a press beside the hover-opened panel closes it");
             // After the press has been delivered: closing puts this window away.
             QMetaObject::invokeMethod(this, &NotchWindowManager::closeAsOutside, Qt::QueuedConnection);
         });
