@@ -599,11 +599,6 @@ void NotchWindowManager::closeAfterLeaving() {
     // until a click elsewhere or Escape.
     if (QApplication::activePopupWidget() || panelHasFocus())
         return;
-    // Over the outside window the pointer is seen afresh: a leave while it still rests on the
-    // panel came from the windows being mapped and restacked around it.
-    if (m_outsideWindow && m_outsideWindow->isVisible() &&
-        m_panel->geometry().contains(m_globalInput.pointerPosition()))
-        return;
     closeAsOutside();
 }
 

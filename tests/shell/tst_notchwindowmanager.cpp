@@ -409,8 +409,7 @@ private slots:
         QTest::addColumn<int>("topReserved");
         // "press" (on the outside window), "escape", "shortcut" (the open panel taken over by a
         // shortcut opening), "typing" (the panel holds the keyboard), "settings" (a right click on
-        // the panel opens them and the panel stays open), "restacked" (a leave while the pointer
-        // still rests on the panel, as mapping the window beside it causes, closes nothing).
+        // the panel opens them and the panel stays open).
         QTest::addColumn<QString>("then");
         QTest::addColumn<bool>("shown");
         using Trigger = InteractionEngine::InteractionTrigger;
@@ -420,7 +419,6 @@ private slots:
         QTest::newRow("XWayland, hover, then a shortcut")
             << false << Trigger::hover << 32 << "shortcut" << true;
         QTest::newRow("XWayland, hover, settings") << false << Trigger::hover << 32 << "settings" << true;
-        QTest::newRow("XWayland, hover, restacked") << false << Trigger::hover << 32 << "restacked" << true;
         QTest::newRow("XWayland, hover, typing") << false << Trigger::hover << 32 << "typing" << false;
         QTest::newRow("XWayland, click") << false << Trigger::click << 32 << "escape" << false;
         QTest::newRow("XWayland, shortcut") << false << Trigger::shortcut << 32 << "escape" << false;
@@ -458,14 +456,6 @@ private slots:
         if (then == QLatin1String("press")) {
             QTest::mousePress(outside, Qt::LeftButton, Qt::NoModifier, QPoint(100, 600));
             QTRY_COMPARE(engine->mode(), Mode::hidden());
-        } else if (then == QLatin1String("restacked")) {
-            f->globalInput.pointer = manager->panel()->geometry().center();
-            QEvent leave(QEvent::Leave);
-            QCoreApplication::sendEvent(manager->panel()->windowHandle(), &leave);
-            QTest::qWait(NotchWindowManager::leaveCloseDelayMs * 2);
-            QCOMPARE(engine->mode(), Mode::basic());
-            QVERIFY(outside->isVisible());
-            QTest::keyClick(manager->panel(), Qt::Key_Escape);
         } else if (then == QLatin1String("settings")) {
             QTest::mouseClick(manager->panel()->windowHandle(), Qt::RightButton, {}, QPoint(100, 10));
             QCOMPARE(settingsOpened, 1);
