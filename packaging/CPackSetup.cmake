@@ -29,7 +29,9 @@ set(CPACK_STRIP_FILES ON)
 # through GStreamer's sound server sources.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-good")
+# From Debian 13 on, the icon engine that draws SVG icon files is a package of its own (on Debian 12
+# it comes with libqt6svg6, and the recommendation is passed over).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-good, qt6-svg-plugins")
 # Folders as Debian's policy has them, whatever the umask of the build.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -38,6 +38,9 @@ commit=$(git -C "$source_dir" rev-parse HEAD)
 
 mkdir -p "$roots_dir"
 root=$(mktemp -d "$roots_dir/brimlark-$suite.XXXXXX")
+# mktemp makes the folder for its owner alone; as the root of a system it must let every user
+# through, as a real one does (the tests read files as another user).
+chmod 755 "$root"
 
 # The root holds /proc, /sys and /dev of this machine: they are detached before anything is
 # removed, and the removal stays on the root's own file system.

@@ -25,6 +25,14 @@ packages=(
     dpkg-dev file                # the Debian package: dpkg-shlibdeps, and file to find the binaries
 )
 
+# From Debian 13 on, Qt's SVG plugins (the icon engine that draws an application's SVG icon file)
+# are a package of their own; Debian 12 has them in libqt6svg6.
+. /etc/os-release 2>/dev/null || true
+case "${VERSION_CODENAME:-}" in
+bullseye | bookworm) ;;
+*) packages+=(qt6-svg-plugins) ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

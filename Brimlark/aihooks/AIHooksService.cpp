@@ -500,7 +500,7 @@ void AIHooksService::withdrawNotifications() {
     m_notifier.withdrawAll();
 }
 
-void AIHooksService::sendTestEvent() {
+QUuid AIHooksService::sendTestEvent() {
     HookEvent event;
     event.id = QUuid::createUuid();
     event.source = HookEvent::Source::claude;
@@ -512,6 +512,7 @@ void AIHooksService::sendTestEvent() {
     event.toolName = QStringLiteral("Edit");
     event.cwd = QDir::currentPath();
     ingest(event);
+    return event.id;
 }
 
 void AIHooksService::setIsListening(bool isListening) {

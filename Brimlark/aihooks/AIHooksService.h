@@ -200,8 +200,8 @@ public:
     // Withdraws every shown or pending notification of the stored events (at quit: none outlives
     // the program that could answer it). The events stay.
     void withdrawNotifications();
-    // Adds a working claude event, to try the list, the live status and the glow.
-    void sendTestEvent();
+    // Adds a working claude event, to try the list, the live status and the glow. Returns its id.
+    QUuid sendTestEvent();
 
 signals:
     void eventsChanged();

@@ -505,7 +505,10 @@ void NotchWindowManager::updateHoverRegion(const QPoint& position, const ScreenD
         m_panel && isOpen(mode)
             ? belowReservedTop(QRectF(m_panel->geometry()).adjusted(-10, -10, 10, 10), screen)
             : closedHoverRegion(screen);
-    const bool inside = region.contains(QPointF(position));
+    // The closed panel's own buttons are left to the pointer (NotchRootView::hoverOpensAt).
+    const bool inside = region.contains(QPointF(position)) &&
+                        (isOpen(mode) || !m_hostingView ||
+                         m_hostingView->hoverOpensAt(m_hostingView->mapFromGlobal(position)));
     if (inside == m_hoverRegionActive)
         return;
     // The pointer nears the closed notch: note where the keyboard is before a click could move it.

@@ -51,11 +51,14 @@ std::optional<QString> lowered(const std::optional<QString>& text) {
     return text->toLower();
 }
 
-QString statusPhrase(Status status) {
-    switch (status) {
+QString statusPhrase(const HookEvent& event) {
+    switch (event.status) {
     case Status::idle:
         return {};
     case Status::asking:
+        // A tool that only waits for the next prompt asks nothing to be approved.
+        if (event.notificationType == QLatin1String("idle_prompt"))
+            return QStringLiteral(" is waiting for you");
         return QStringLiteral(" needs approval");
     case Status::working:
         return QStringLiteral(" working");
@@ -97,18 +100,24 @@ CompactHiddenStatusView::Content aiContent(const HookEvent& event) {
     content.iconColor = event.status == Status::asking  ? BrimlarkTheme::accent()
                         : event.status == Status::error ? BrimlarkTheme::danger()
                                                         : BrimlarkTheme::warning();
-    content.headline = HookEvent::speakerName(event.source) + statusPhrase(event.status);
+    content.headline = HookEvent::speakerName(event.source) + statusPhrase(event);
     if (event.status == Status::asking) {
         const std::optional<QString> title = lowered(event.title);
         content.secondLine = title && *title != content.headline ? title : lowered(event.detail);
         // What would be approved, when the event says: two requests of one tool look different.
-        if (const std::optional<QString> input = HookInputPreview::of(event))
+        if (const std::optional<QString> input = HookInputPreview::of(event)) {
             content.secondLine =
                 event.toolName ? event.toolName->toLower() + QStringLiteral(": ") + *input : *input;
+            if (const std::optional<QString> name = HookInputPreview::fileName(event);
+                name && input->endsWith(*name))
+                content.secondLineTail = name->size();
+        }
         // What a button would really run goes before what the tool says it asks about: the click
         // runs the former.
-        if (const QStringList said = consequences(event, HookInputPreview::maxLength); !said.isEmpty())
+        if (const QStringList said = consequences(event, HookInputPreview::maxLength); !said.isEmpty()) {
             content.secondLine = said.join(QStringLiteral(" · "));
+            content.secondLineTail = 0;
+        }
     } else if (event.status == Status::error) {
         content.secondLine = lowered(event.detail);
     }
@@ -143,6 +152,7 @@ CompactHiddenStatusView::Content calendarContent(const CalendarItem& item, const
         when = QStringLiteral(" • in %1 min").arg(minutes);
     }
     content.headline = item.title.toLower() + when;
+    content.headlineTail = when.size();
     const QString host = linked ? item.conferenceURL->host() : QString();
     content.secondLine = !host.isEmpty() ? std::optional<QString>(host.toLower()) : lowered(item.location);
     return content;
@@ -311,7 +321,7 @@ void CompactHiddenStatusView::refreshContent() {
     }
     // A countdown moves only its last digits: the rest of each line stays on screen as it is.
     Line headline;
-    setLine(headline, m_content.headline, BrimlarkTheme::monoSemibold11());
+    setLine(headline, m_content.headline, BrimlarkTheme::monoSemibold11(), m_content.headlineTail);
     if (headline.shown != m_headline.shown) {
         update(changedTail(m_headline, headline, m_headlineRect));
         m_headline = std::move(headline);
@@ -320,18 +330,21 @@ void CompactHiddenStatusView::refreshContent() {
     if (m_failure)
         return;
     Line second;
-    setLine(second, m_content.secondLine.value_or(QString()), BrimlarkTheme::monoRegular10());
+    setLine(second, m_content.secondLine.value_or(QString()), BrimlarkTheme::monoRegular10(),
+            m_content.secondLineTail, Qt::ElideMiddle);
     if (second.shown != m_secondLine.shown) {
         update(changedTail(m_secondLine, second, m_secondLineRect));
         m_secondLine = std::move(second);
     }
 }
 
-void CompactHiddenStatusView::setLine(Line& line, const QString& text, const QFont& font) const {
-    setLine(line, text, font, m_textRect.width());
+void CompactHiddenStatusView::setLine(Line& line, const QString& text, const QFont& font, qsizetype tail,
+                                      Qt::TextElideMode mode) const {
+    setLine(line, text, font, m_textRect.width(), tail, mode);
 }
 
-void CompactHiddenStatusView::setLine(Line& line, const QString& text, const QFont& font, qreal width) {
+void CompactHiddenStatusView::setLine(Line& line, const QString& text, const QFont& font, qreal width,
+                                      qsizetype tail, Qt::TextElideMode mode) {
     auto layOut = [&line, &font](const QString& shown) {
         line.shown = shown;
         line.layout->clearLayout();
@@ -349,8 +362,24 @@ void CompactHiddenStatusView::setLine(Line& line, const QString& text, const QFo
     };
     layOut(text);
     // Cut only when it does not fit: most lines are laid out once and drawn as they are.
-    if (line.layout->lineCount() > 0 && line.layout->lineAt(0).naturalTextWidth() > width)
-        layOut(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
+    if (line.layout->lineCount() == 0 || line.layout->lineAt(0).naturalTextWidth() <= width)
+        return;
+    const QFontMetricsF metrics(font);
+    tail = std::clamp<qsizetype>(tail, 0, text.size());
+    const QString kept = text.right(tail);
+    const qreal keptWidth = metrics.horizontalAdvance(kept);
+    const QString head = text.left(text.size() - tail);
+    // The tail wins over what comes before it; with no room for a character and the ellipsis
+    // beside it, the whole line is cut as one.
+    if (tail > 0 && !head.isEmpty() &&
+        keptWidth + metrics.horizontalAdvance(QStringLiteral("x\u2026")) <= width) {
+        const QString cut = metrics.elidedText(head, mode, width - keptWidth);
+        if (!cut.isEmpty()) {
+            layOut(cut + kept);
+            return;
+        }
+    }
+    layOut(metrics.elidedText(text, tail > 0 ? Qt::ElideLeft : Qt::ElideRight, width));
 }
 
 QRect CompactHiddenStatusView::changedTail(const Line& before, const Line& after, const QRectF& area) {
@@ -460,9 +489,9 @@ void CompactHiddenStatusView::layoutPill() {
     m_secondLineRect = QRectF(m_textRect.left(), m_headlineRect.bottom() + lineSpacing, m_textRect.width(),
                               QFontMetricsF(BrimlarkTheme::monoRegular10()).height());
     m_chrome = QPixmap();
-    setLine(m_headline, m_content.headline, BrimlarkTheme::monoSemibold11());
+    setLine(m_headline, m_content.headline, BrimlarkTheme::monoSemibold11(), m_content.headlineTail);
     setLine(m_secondLine, m_failure ? QString() : m_content.secondLine.value_or(QString()),
-            BrimlarkTheme::monoRegular10());
+            BrimlarkTheme::monoRegular10(), m_failure ? 0 : m_content.secondLineTail, Qt::ElideMiddle);
     m_reasonLines.clear();
     m_reasonRect = QRectF(textLeft, centreY + topRowHeight / 2.0 + failureSpacing, reasonWidth, reasonHeight);
     for (const QString& text : std::as_const(reasonLines)) {

@@ -35,10 +35,16 @@ public:
         QColor iconColor;
         QString headline;
         std::optional<QString> secondLine;
+        // How many of the last characters of each line stay whole when the line is cut: the time of
+        // an event (" • in 15 min"), the file name of a path. The headline is cut at the end of what
+        // comes before, the second line in its middle.
+        qsizetype headlineTail = 0;
+        qsizetype secondLineTail = 0;
 
         bool operator==(const Content& other) const {
             return iconName == other.iconName && iconColor == other.iconColor && headline == other.headline &&
-                   secondLine == other.secondLine;
+                   secondLine == other.secondLine && headlineTail == other.headlineTail &&
+                   secondLineTail == other.secondLineTail;
         }
         bool operator!=(const Content& other) const { return !(*this == other); }
     };
@@ -54,6 +60,9 @@ public:
     const Content& content() const { return m_content; }
     // The pill within the view.
     QRectF pillRect() const { return m_pillRect; }
+    // The two lines as drawn, cut to the pill.
+    QString shownHeadline() const { return m_headline.shown; }
+    QString shownSecondLine() const { return m_secondLine.shown; }
     CompactStatusButton* allowButton() const { return m_allow; }
     CompactStatusButton* denyButton() const { return m_deny; }
 
@@ -79,9 +88,12 @@ private:
     // Runs the event's action; one that did not start leaves its reason on the pill.
     void runAction(const QUuid& id, HookEvent::Action::Kind kind);
     // Lays out `text` in `line`, cut with an ellipsis where it is wider than the text column (or
-    // `width`).
-    void setLine(Line& line, const QString& text, const QFont& font) const;
-    static void setLine(Line& line, const QString& text, const QFont& font, qreal width);
+    // `width`), at its end; its last `tail` characters, when there are any, stay whole where they
+    // fit, and what comes before them is cut as `mode` says.
+    void setLine(Line& line, const QString& text, const QFont& font, qsizetype tail = 0,
+                 Qt::TextElideMode mode = Qt::ElideRight) const;
+    static void setLine(Line& line, const QString& text, const QFont& font, qreal width, qsizetype tail = 0,
+                        Qt::TextElideMode mode = Qt::ElideRight);
     // The part of `area` from the first character in which `before` and `after` differ to the end
     // of the longer of the two; empty when they are the same.
     static QRect changedTail(const Line& before, const Line& after, const QRectF& area);

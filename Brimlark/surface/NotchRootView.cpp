@@ -13,6 +13,7 @@
 #include "Brimlark/surface/NotchTapCatcher.h"
 #include "platform/Accessibility.h"
 
+#include <QAbstractButton>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDropEvent>
@@ -97,7 +98,11 @@ bool NotchRootView::hoverOpensAt(const QPoint& position) const {
         return true;
     const QSizeF notch = currentNotchSize();
     const QRectF notchFrame(QPointF((width() - notch.width()) / 2.0, 0), notch);
-    return notchHoverRegion(notchFrame).contains(QPointF(position));
+    if (!notchHoverRegion(notchFrame).contains(QPointF(position)))
+        return false;
+    // A status whose reason grew the pill lifts its buttons into that region: the pointer on its way
+    // to one must not open the panel over it before the click lands.
+    return !qobject_cast<QAbstractButton*>(childAt(position));
 }
 
 void NotchRootView::refresh() {

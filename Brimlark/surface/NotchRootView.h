@@ -76,9 +76,9 @@ public:
     void refresh();
     // Whether the pointer entering at `position` starts the hover opening. The whole view does,
     // except while closed with a live status: then only the notch's hover region at the top centre
-    // does, and the status below it (with its buttons) is left to the pointer. Moving on from the
-    // status up to the notch brings no new entry; the window manager, which watches the same region
-    // on the desktop, reports that.
+    // does, and the status below it (with its buttons) is left to the pointer, as is a button the
+    // status raised into that region. Moving on from the status up to the notch brings no new
+    // entry; the window manager, which watches the same region on the desktop, reports that.
     bool hoverOpensAt(const QPoint& position) const;
 
 protected:

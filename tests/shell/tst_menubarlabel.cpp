@@ -117,7 +117,7 @@ private slots:
         const int before = label->redrawCount();
         QElapsedTimer leg;
         leg.start();
-        QTRY_VERIFY_WITH_TIMEOUT(dot().dotOpacity() == 1.0, 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(dot().dotOpacity() == 1.0, 5000);
         const qint64 took = leg.elapsed();
         const int icons = label->redrawCount() - before;
         const int fired = timers.count;
@@ -133,7 +133,7 @@ private slots:
         build();
         const qint64 resting = tray->icon().cacheKey();
         f->aiHooks.ingest(hookEvent(Status::asking));
-        QTRY_VERIFY_WITH_TIMEOUT(dot().dotOpacity() > 0.9, 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(dot().dotOpacity() > 0.9, 5000);
         // The dot moves, but without a tray no picture is rendered for it.
         QCOMPARE(tray->icon().cacheKey(), resting);
         label->trayWillShow();

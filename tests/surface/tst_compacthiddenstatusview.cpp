@@ -203,6 +203,13 @@ private slots:
                                   << "claude complete" << none << "sparkles" << warning;
         QTest::newRow("idle") << CompactLiveStatus::ai(hookEvent(Source::claude, Status::idle)) << "claude"
                               << none << "sparkles" << warning;
+        HookEvent idle = hookEvent(Source::claude, Status::asking, some("claude is waiting for you"),
+                                   some("Claude is waiting for your input"));
+        idle.eventName = QStringLiteral("Notification");
+        idle.notificationType = QStringLiteral("idle_prompt");
+        QTest::newRow("waiting for the next prompt")
+            << CompactLiveStatus::ai(idle) << "claude is waiting for you"
+            << some("claude is waiting for your input") << "sparkles" << accent;
         QTest::newRow("a line break stays one line")
             << CompactLiveStatus::ai(hookEvent(Source::claude, Status::asking, some("Run\ntests?")))
             << "claude needs approval" << some("run tests?") << "sparkles" << accent;
@@ -273,6 +280,51 @@ private slots:
         QCOMPARE(content.secondLine, secondLine);
         QCOMPARE(content.iconName, icon);
         QCOMPARE(content.iconColor, color);
+    }
+
+    // A line too long for the pill gives way where it says least: an event's title before its time,
+    // a path's folders before its file name.
+    void cutLinesKeepWhatMatters_data() {
+        QTest::addColumn<CompactLiveStatus>("status");
+        QTest::addColumn<bool>("headline"); // else the second line
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        const QString title = QStringLiteral("Quarterly planning with the whole extended leadership team");
+        CalendarItem item;
+        item.id = QStringLiteral("planning");
+        item.title = title;
+        item.startDate = now.addSecs(15 * 60);
+        item.endDate = item.startDate.addSecs(3600);
+        QTest::newRow("an event's time") << CompactLiveStatus::calendar(item) << true
+                                         << QStringLiteral("quarterly") << QStringLiteral("… • in 15 min");
+        HookEvent write = hookEvent(Source::claude, Status::asking, some("Write"));
+        write.toolName = QStringLiteral("Write");
+        write.toolInput = QByteArray(R"({"content":"x","file_path":"/tmp/workspace/project/src/generated/)"
+                                     R"(protocol/messages/messages.pb.cpp"})");
+        QTest::newRow("a path's file name")
+            << CompactLiveStatus::ai(write) << false << QStringLiteral("write: /")
+            << QStringLiteral("/messages.pb.cpp");
+        HookEvent bash = hookEvent(Source::claude, Status::asking, some("Bash"));
+        bash.toolName = QStringLiteral("Bash");
+        bash.toolInput = QByteArray(R"({"command":"echo one two three four five six seven eight nine ten)"
+                                    R"( eleven twelve thirteen fourteen fifteen sixteen"})");
+        QTest::newRow("a command's start") << CompactLiveStatus::ai(bash) << false
+                                           << QStringLiteral("bash: echo one") << QStringLiteral("…");
+    }
+    void cutLinesKeepWhatMatters() {
+        QFETCH(CompactLiveStatus, status);
+        QFETCH(bool, headline);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        CompactHiddenStatusView view(status, &f->aiHooks, false, QSizeF(200, 32), &f->clock);
+        view.resize(356, 102);
+        view.show();
+        const QString full = headline ? view.content().headline : *view.content().secondLine;
+        const QString drawn = headline ? view.shownHeadline() : view.shownSecondLine();
+        QVERIFY2(drawn != full, qPrintable(drawn));
+        QVERIFY2(drawn.startsWith(start), qPrintable(drawn));
+        QVERIFY2(drawn.endsWith(end), qPrintable(drawn));
+        QVERIFY(drawn.contains(QChar(0x2026)));
     }
 
     void buttonsFollowTheActions_data() {
@@ -372,6 +424,52 @@ private slots:
         f->clock.setNow(f->clock.now().addSecs(1));
         view.refreshContent();
         QCOMPARE(view.content().secondLine, std::optional<QString>(failure));
+    }
+
+    // A failure's reason grows the pill and moves its buttons: a click lands on the button drawn
+    // where it now is, and the pointer going there does not open the panel over it.
+    void buttonsActWhereTheyAreDrawnAfterAFailure() {
+        FakeProcessLauncher launcher;
+        AIHooksService hooks(f->appState, f->dir.filePath(QStringLiteral("own")), nullptr, &f->workspace,
+                             &launcher, &f->clock);
+        HookEvent e = withActions(hookEvent(Source::claude, Status::asking, some("Run tests?")), true, true);
+        e.denyAction->url = QUrl(QStringLiteral("https://tool.test/deny"));
+        f->workspace.openUrlSucceeds = false;
+        hooks.ingest(e);
+        InteractionEngine engine(f->appState, &f->clock);
+        CalendarService calendar(f->permissionsCoordinator);
+        RemindersService reminders(f->permissionsCoordinator);
+        f->setOrganizer(&calendar, &reminders);
+        NotchRootView::Inputs inputs;
+        inputs.interactionEngine = &engine;
+        inputs.hasCompactStatus = [] { return true; };
+        inputs.makeCompactStatusView = [&](QWidget* parent, bool notched, const QSizeF& notch) {
+            return new CompactHiddenStatusView(CompactLiveStatus::ai(e), &hooks, notched, notch, &f->clock,
+                                               parent);
+        };
+        NotchRootView root(f->services(), inputs, f->screens);
+        root.resize(356, 102);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        auto* view = root.findChild<CompactHiddenStatusView*>();
+        QVERIFY(view);
+        auto clickOn = [&root](QWidget* button) {
+            const QPoint at = button->mapTo(&root, button->rect().center());
+            QTest::mouseClick(root.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        };
+        const QRect allowBefore = view->allowButton()->geometry();
+        clickOn(view->denyButton());
+        QCOMPARE(hooks.lastError(), QStringLiteral("could not open deny: nothing could open the link"));
+        QVERIFY(view->allowButton()->geometry() != allowBefore);
+        QCOMPARE(engine.mode(), InteractionEngine::Mode::hidden());
+        // The grown pill lifts allow into the notch's hover region: the pointer on its way there
+        // must not open the panel over it.
+        const QPoint allowAt = view->allowButton()->mapTo(&root, view->allowButton()->rect().center());
+        QVERIFY(root.hoverOpensAt(allowAt - QPoint(view->allowButton()->width(), 0)));
+        QVERIFY(!root.hoverOpensAt(allowAt));
+        clickOn(view->allowButton());
+        QCOMPARE(launcher.commands, QStringList{QStringLiteral("true")});
+        QCOMPARE(engine.mode(), InteractionEngine::Mode::hidden());
     }
 
     void refreshRepaintsOnlyWhenATextMoves() {

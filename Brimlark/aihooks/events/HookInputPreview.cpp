@@ -37,6 +37,16 @@ std::optional<QString> questionChoices(const QJsonObject& input) {
     return std::nullopt;
 }
 
+// The file or folder the input names, when it names one rather than a command.
+std::optional<QString> namedPath(const QJsonObject& input) {
+    for (const char* key : {"file_path", "notebook_path", "path"}) {
+        const QJsonValue value = input.value(QLatin1String(key));
+        if (value.isString() && !value.toString().trimmed().isEmpty())
+            return value.toString();
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> namedInput(const QJsonObject& input) {
     const QJsonValue command = input.value(QLatin1String("command"));
     if (command.isString())
@@ -68,12 +78,52 @@ QString HookInputPreview::oneLine(const QString& text, qsizetype most) {
     return shown + QChar(0x2026);
 }
 
+QString HookInputPreview::pathLine(const QString& path, qsizetype most) {
+    const QString line = path.simplified();
+    if (line.size() <= most || most < 2)
+        return oneLine(line, most);
+    // The file name says what is written: the folders before it give way first, from their middle.
+    const qsizetype slash = line.lastIndexOf(QLatin1Char('/'));
+    const qsizetype nameLength = slash < 0 ? 0 : line.size() - slash;
+    if (nameLength == 0 || nameLength > most - 2)
+        return oneLine(line, most);
+    const qsizetype room = most - 1 - nameLength;
+    qsizetype front = (room + 1) / 2;
+    if (front > 0 && line.at(front - 1).isHighSurrogate())
+        --front;
+    qsizetype back = slash - (room - front);
+    if (back < slash && line.at(back).isLowSurrogate())
+        ++back;
+    return line.left(front) + QChar(0x2026) + line.mid(back);
+}
+
+std::optional<QString> HookInputPreview::fileName(const HookEvent& event) {
+    const QJsonValue input = parsedInput(event);
+    if (!input.isObject() || input.toObject().contains(QLatin1String("command")))
+        return std::nullopt;
+    const std::optional<QString> path = namedPath(input.toObject());
+    if (!path)
+        return std::nullopt;
+    const QString line = path->simplified();
+    const QString name = line.mid(line.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+QJsonValue HookInputPreview::parsedInput(const HookEvent& event) {
+    if (!event.toolInput)
+        return QJsonValue(QJsonValue::Undefined);
+    // The input is kept as compact JSON; a scalar is wrapped to be read back.
+    return QJsonDocument::fromJson("[" + *event.toolInput + "]").array().at(0);
+}
+
 std::optional<QString> HookInputPreview::of(const HookEvent& event, qsizetype most) {
     if (!event.toolInput)
         return std::nullopt;
-    // The input is kept as compact JSON; a scalar is wrapped to be read back.
-    const QJsonDocument document = QJsonDocument::fromJson("[" + *event.toolInput + "]");
-    const QJsonValue input = document.array().at(0);
+    const QJsonValue input = parsedInput(event);
+    if (fileName(event))
+        return pathLine(*namedPath(input.toObject()), most);
     std::optional<QString> text;
     if (input.isObject())
         text = namedInput(input.toObject());

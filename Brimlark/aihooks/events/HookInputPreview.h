@@ -2,6 +2,7 @@
 
 #include "Brimlark/aihooks/events/HookEvent.h"
 
+#include <QJsonValue>
 #include <QString>
 
 #include <optional>
@@ -27,4 +28,13 @@ public:
     // `text` on one line (every run of white space one space, none at the ends), cut to `most`
     // characters with "…" when longer.
     static QString oneLine(const QString& text, qsizetype most = maxLength);
+    // `path` on one line, cut in its middle to `most` characters so that its file name stays whole
+    // where it fits.
+    static QString pathLine(const QString& path, qsizetype most = maxLength);
+    // The last part of the file or folder the input names; nothing for a command or any other
+    // input.
+    static std::optional<QString> fileName(const HookEvent& event);
+
+private:
+    static QJsonValue parsedInput(const HookEvent& event);
 };

@@ -276,6 +276,11 @@ QString LooseEventMapping::makeTitle(const QJsonObject& object, const std::optio
                 return HookEvent::speakerName(source) + QStringLiteral(" asks: ") + *question;
             return toolName ? QStringLiteral("approve ") + tool : QStringLiteral("approval needed");
         }
+        // Waiting for the next prompt: nothing is to be approved.
+        if (named(QLatin1String("Notification")) &&
+            aliasText(object, {QLatin1String("notification_type"), QLatin1String("notificationType")}) ==
+                QLatin1String("idle_prompt"))
+            return HookEvent::speakerName(source) + QStringLiteral(" is waiting for you");
         if (named(QLatin1String("Elicitation")))
             if (const std::optional<QString> server = ownText(object, QLatin1String("mcp_server_name")))
                 return *server + QStringLiteral(" asks for input");

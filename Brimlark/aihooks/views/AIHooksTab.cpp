@@ -14,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 using Preset = AppState::HookRulePreset;
@@ -165,9 +167,30 @@ QWidget* AIHooksTab::buildStatusRow(QWidget* parent) {
         QStringLiteral("send test"), BrimlarkRoundedButton::Look::outlined(BrimlarkTheme::warning()), status);
     test->setEnabled(anyToolConnected());
     connect(test, &QAbstractButton::clicked, this, [this] {
-        if (m_service)
-            m_service->sendTestEvent();
+        if (!m_service)
+            return;
+        const QUuid id = m_service->sendTestEvent();
+        const auto has = [&id](const QList<HookEvent>& events) {
+            return std::any_of(events.cbegin(), events.cend(),
+                               [&id](const HookEvent& e) { return e.id == id; });
+        };
+        // The test is a "working" event, which the quieter rule sets keep off the notch: the user
+        // is told it arrived all the same, and where it went.
+        if (!has(m_service->events()))
+            m_testText = QStringLiteral("test event did not arrive");
+        else if (has(m_service->visibleEvents()))
+            m_testText = QStringLiteral("test event arrived");
+        else
+            m_testText = QStringLiteral("test event arrived · hidden by this rule set");
+        rebuild();
     });
+    if (!m_testText.isEmpty()) {
+        auto* said =
+            plainLabel(m_testText, BrimlarkTheme::monoRegular10(), BrimlarkTheme::textSecondary(), status);
+        said->setObjectName(QStringLiteral("testLine"));
+        said->setAccessibleName(m_testText);
+        row->addWidget(said);
+    }
     row->addWidget(test);
     return status;
 }

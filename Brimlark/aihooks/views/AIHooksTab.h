@@ -12,7 +12,8 @@ class AppState;
 // The settings window's AI hooks tab: whether the listener runs and a tool is connected, a test
 // event, each tool's two setup steps (grant its folder once, then connect its hooks), the rule
 // preset and the switch for other local clients, and the service's last error or message. It keeps
-// no state of its own and is rebuilt whenever the service or those two settings change.
+// no state of its own but what the last test said, and is rebuilt whenever the service or those two
+// settings change.
 class AIHooksTab : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +26,9 @@ public:
     // The message line: the error, else the install message, lower-cased; empty when neither.
     QString messageText() const;
     QColor messageColor() const;
+    // Beside "send test" once it was pressed: whether the test event arrived and is shown; empty
+    // before.
+    QString testText() const { return m_testText; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -39,4 +43,5 @@ private:
     QPointer<AIHooksService> m_service;
     AppState& m_appState;
     QWidget* m_content = nullptr;
+    QString m_testText;
 };

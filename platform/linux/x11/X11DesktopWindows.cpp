@@ -30,18 +30,11 @@ constexpr quint32 sourcePager = 2;
 } // namespace
 
 X11DesktopWindows::X11DesktopWindows(QObject* parent) : DesktopWindows(parent) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    const XcbQtRoot qtRoot = xcbQtRoot();
+    if (!qtRoot.connection)
         return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return;
-    m_connection = x11->connection();
-    const xcb_screen_t* screen = xcbDisplayRootScreen(m_connection);
-    if (!screen) {
-        m_connection = nullptr;
-        return;
-    }
-    m_root = screen->root;
+    m_connection = qtRoot.connection;
+    m_root = qtRoot.screen->root;
 
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(m_connection, &xcb_shape_id);
     m_hasShape = shape && shape->present;

@@ -40,17 +40,11 @@ qint64 sharedArea(const QRect& a, const QRect& b) {
 } // namespace
 
 X11WorkAreas::X11WorkAreas(QObject* parent) : QObject(parent) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    const XcbQtRoot qtRoot = xcbQtRoot();
+    if (!qtRoot.connection)
         return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return;
-    m_connection = x11->connection();
-    const xcb_screen_t* screen = xcbDisplayRootScreen(m_connection);
-    if (!screen) {
-        m_connection = nullptr;
-        return;
-    }
+    m_connection = qtRoot.connection;
+    const xcb_screen_t* screen = qtRoot.screen;
     m_root = screen->root;
     m_rootWidth = screen->width_in_pixels;
     // The properties' changes are read off the root window; Qt's own mask on it is kept.

@@ -1,6 +1,7 @@
 #include "platform/linux/x11/XcbRoot.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 
 int xcbDisplayScreen() {
     const QByteArray display = qgetenv("DISPLAY");
@@ -21,4 +22,16 @@ xcb_screen_t* xcbDisplayRootScreen(xcb_connection_t* connection) {
     for (int i = 0; i < screenNumber && screens.rem > 1; ++i)
         xcb_screen_next(&screens);
     return screens.data;
+}
+
+XcbQtRoot xcbQtRoot() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return {};
+    const xcb_screen_t* screen = xcbDisplayRootScreen(x11->connection());
+    if (!screen)
+        return {};
+    return {x11->connection(), screen};
 }

@@ -251,7 +251,9 @@ private slots:
         const std::optional<CompactLiveStatus> shown = liveStatus.current();
         const QString headline =
             shown ? CompactHiddenStatusView::contentFor(*shown, f.clock.now()).headline : QString();
-        QCOMPARE(headline.contains(QLatin1String("needs approval")), stillAsks);
+        QCOMPARE(headline.contains(QLatin1String("needs approval")) ||
+                     headline.contains(QLatin1String("is waiting for you")),
+                 stillAsks);
         const std::optional<QColor> dot = StatusObserver::dotColorFor(hooks.activeEvent(), false);
         if (!stillAsks) {
             // The tray dot no longer pulses cyan, and the glow holds no question's colour.

@@ -267,6 +267,10 @@ private slots:
                                                 << QByteArray(R"({"client":"claude","status":"working"})")
                                                 << Status::asking << "waiting for input"
                                                 << "Claude Code needs your input";
+        QTest::newRow("waiting for the next prompt")
+            << "claude/Notification-idle_prompt" << QByteArray(R"({"client":"claude","status":"working"})")
+            << Status::asking << "claude is waiting for you"
+            << "Claude is waiting for your input";
     }
     void eventsOfTodaysTools() {
         QFETCH(QString, payload);

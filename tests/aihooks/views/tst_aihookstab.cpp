@@ -88,6 +88,20 @@ private slots:
 
         sendTest()->click();
         QCOMPARE(f.service.events().first().title, QStringLiteral("claude is coding"));
+        // A rule set that keeps a working event off the notch: the tab says it came all the same.
+        f.appState.setHookRulePreset(AppState::HookRulePreset::approvalsOnly);
+        sendTest()->click();
+        auto testLine = [&] {
+            const auto labels = shown<QLabel>(&tab);
+            for (QLabel* label : labels)
+                if (label->objectName() == QLatin1String("testLine"))
+                    return label->text();
+            return QString();
+        };
+        QCOMPARE(testLine(), QStringLiteral("test event arrived · hidden by this rule set"));
+        f.appState.setHookRulePreset(AppState::HookRulePreset::fullFeed);
+        sendTest()->click();
+        QCOMPARE(testLine(), QStringLiteral("test event arrived"));
     }
 
     void messageLineShowsTheErrorFirst() {
