@@ -16,7 +16,7 @@ class NotchOutsideWindow : public QWidget {
 public:
     NotchOutsideWindow();
 
-    // Covers `workArea`, shows the window and raises it; the panel is raised over it afterwards.
+    // Covers `workArea`, shows the window and raises it; the panel is kept over it afterwards.
     void cover(const QRect& workArea);
 
 signals:

@@ -245,7 +245,7 @@ void NotchWindowManager::teardown() {
     }
     m_haloWindow.clear();
     if (m_outsideWindow) {
-        m_outsideWindow->hide();
+        hideOutsideWindow();
         m_outsideWindow->deleteLater();
     }
     m_outsideWindow.clear();
@@ -580,10 +580,22 @@ void NotchWindowManager::updateOutsideWindow(bool byHover) {
     if (workArea == screen.frame)
         workArea.setBottom(workArea.bottom() - 1);
     m_outsideWindow->cover(workArea);
+    // Both windows are in the layer above normal windows, where the one mapped or raised last
+    // lies on top, and a window manager guarding against focus stealing (mutter) ignores the
+    // panel's own raise: under the outside window it would take neither the pointer nor clicks,
+    // and the pointer over it would leave it at once. As a transient of the outside window the
+    // panel is stacked over it by the manager itself, whatever is raised when.
+    if (m_desktopWindows)
+        m_desktopWindows->keepAbove(m_panel->windowHandle(), m_outsideWindow->windowHandle());
 }
 
 void NotchWindowManager::hideOutsideWindow() {
-    if (m_outsideWindow && m_outsideWindow->isVisible())
+    if (!m_outsideWindow)
+        return;
+    // Ended before the outside window goes, so that the panel never names a window off screen.
+    if (m_desktopWindows && m_panel)
+        m_desktopWindows->keepAbove(m_panel->windowHandle(), nullptr);
+    if (m_outsideWindow->isVisible())
         m_outsideWindow->hide();
 }
 

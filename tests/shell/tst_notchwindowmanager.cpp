@@ -453,6 +453,9 @@ private slots:
                  topReserved ? frame.adjusted(0, topReserved, 0, 0) : frame.adjusted(0, 0, 0, -1));
         QVERIFY(outside->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
         QVERIFY(manager->panel()->geometry().top() >= outside->geometry().top());
+        // The window manager is asked to keep the panel over it, for as long as it is up.
+        QWindow* panelWindow = manager->panel()->windowHandle();
+        QCOMPARE(desktop->keptAbove.value(panelWindow), outside->windowHandle());
         if (then == QLatin1String("press")) {
             QTest::mousePress(outside, Qt::LeftButton, Qt::NoModifier, QPoint(100, 600));
             QTRY_COMPARE(engine->mode(), Mode::hidden());
@@ -469,6 +472,7 @@ private slots:
         }
         QCoreApplication::processEvents();
         QVERIFY(!outside->isVisible());
+        QVERIFY(!desktop->keptAbove.contains(panelWindow));
         // Without a compositor its clear pixels would show black: it stays away.
         if (then == QLatin1String("shortcut")) {
             engine->setMode(Mode::hidden());
@@ -479,11 +483,16 @@ private slots:
             engine->setMode(Mode::basic());
             QCoreApplication::processEvents();
             QVERIFY(!outside->isVisible());
+            QVERIFY(!desktop->keptAbove.contains(panelWindow));
             desktop->compositor = true;
             engine->setMode(Mode::advanced(1));
             QCoreApplication::processEvents();
             QVERIFY(outside->isVisible());
+            QCOMPARE(desktop->keptAbove.value(panelWindow), outside->windowHandle());
         }
+        // Nothing is left naming a window that is about to go.
+        manager->teardown();
+        QVERIFY(!desktop->keptAbove.contains(panelWindow));
     }
 
     // Escape that no view of the panel takes (a text field passes it on) closes an open panel,

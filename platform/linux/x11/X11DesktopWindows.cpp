@@ -139,15 +139,29 @@ void X11DesktopWindows::letPointerThrough(QWindow* window) {
 }
 
 void X11DesktopWindows::keepAbove(QWindow* window, QWindow* owner) {
-    if (!m_connection || !window || !owner || window == owner)
+    if (!m_connection || !window || window == owner)
         return;
     if (!m_owners.contains(window)) {
+        if (!owner)
+            return;
         window->installEventFilter(this);
         connect(window, &QObject::destroyed, this, [this, window] { m_owners.remove(window); });
     }
+    // Asked again at every change of the panel's state: the manager is told once. The entry of a
+    // window standing alone again stays, with no owner, so that the watch on it is set up once.
+    const QPointer<QWindow> before = m_owners.value(window);
+    if (before == owner)
+        return;
     m_owners.insert(window, owner);
-    if (window->handle() && window->isVisible())
-        writeOwner(window);
+    if (!window->handle())
+        return;
+    if (owner) {
+        if (window->isVisible())
+            writeOwner(window);
+        return;
+    }
+    xcb_delete_property(m_connection, static_cast<quint32>(window->winId()), XCB_ATOM_WM_TRANSIENT_FOR);
+    xcb_flush(m_connection);
 }
 
 void X11DesktopWindows::writeOwner(QWindow* window) {
