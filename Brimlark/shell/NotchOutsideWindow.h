@@ -6,11 +6,11 @@
 // pointer is seen only over the program's own kind of windows (XWayland): the pointer leaving the
 // panel then enters a window of ours, so the panel hears its leave and the pointer keeps being
 // seen, and a press anywhere else on the screen lands here and is reported as a click outside. It
-// never takes the keyboard, is a utility above normal windows (under a desktop's docks and bars,
-// where the panel lives) and covers the work area only: a borderless window the size of the
-// whole screen is taken for a fullscreen one, and the desktop hides its bar for it. It needs a
-// compositor: without one its clear pixels show black, and no shape can keep the pointer while
-// drawing nothing.
+// never takes the keyboard, is made an accessory of the desktop like the panel (so that both lie
+// in one layer, under the desktop's bars) and covers the work area only: a borderless window the
+// size of the whole screen is taken for a fullscreen one, and the desktop hides its bar for it. It
+// needs a compositor: without one its clear pixels show black, and no shape can keep the pointer
+// while drawing nothing.
 class NotchOutsideWindow : public QWidget {
     Q_OBJECT
 public:

@@ -573,6 +573,11 @@ void NotchWindowManager::updateOutsideWindow(bool byHover) {
             // After the press has been delivered: closing puts this window away.
             QMetaObject::invokeMethod(this, &NotchWindowManager::closeAsOutside, Qt::QueuedConnection);
         });
+        // The panel's own kind of window, in the panel's layer: a window manager keeps a
+        // transient over its owner only within a layer, and one (xfwm4) puts a utility above
+        // every dock.
+        if (m_desktopWindows)
+            m_desktopWindows->makeAccessory(m_outsideWindow->windowHandle());
     }
     const ScreenDescription& screen = *m_currentScreen;
     QRect workArea = screen.frame.adjusted(0, screen.topReserved, 0, 0);
@@ -580,8 +585,8 @@ void NotchWindowManager::updateOutsideWindow(bool byHover) {
     if (workArea == screen.frame)
         workArea.setBottom(workArea.bottom() - 1);
     m_outsideWindow->cover(workArea);
-    // Both windows are in the layer above normal windows, where the one mapped or raised last
-    // lies on top, and a window manager guarding against focus stealing (mutter) ignores the
+    // Within the layer both windows share, the one mapped or raised last lies on top, and a
+    // window manager guarding against focus stealing (mutter) ignores the
     // panel's own raise: under the outside window it would take neither the pointer nor clicks,
     // and the pointer over it would leave it at once. As a transient of the outside window the
     // panel is stacked over it by the manager itself, whatever is raised when.

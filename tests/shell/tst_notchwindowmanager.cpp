@@ -453,8 +453,10 @@ private slots:
                  topReserved ? frame.adjusted(0, topReserved, 0, 0) : frame.adjusted(0, 0, 0, -1));
         QVERIFY(outside->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
         QVERIFY(manager->panel()->geometry().top() >= outside->geometry().top());
-        // The window manager is asked to keep the panel over it, for as long as it is up.
+        // The window manager is asked to keep the panel over it, in the panel's layer, for as long
+        // as it is up.
         QWindow* panelWindow = manager->panel()->windowHandle();
+        QVERIFY(desktop->accessories.contains(outside->windowHandle()));
         QCOMPARE(desktop->keptAbove.value(panelWindow), outside->windowHandle());
         if (then == QLatin1String("press")) {
             QTest::mousePress(outside, Qt::LeftButton, Qt::NoModifier, QPoint(100, 600));
