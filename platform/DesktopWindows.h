@@ -30,9 +30,11 @@ public:
     virtual void letPointerThrough(QWindow* window) = 0;
     // Keeps `window` stacked above `owner` (one of the program's accessories) from now on: the
     // window manager raises it whenever `owner` is raised, and keeps it in `owner`'s layer.
-    // Applied again each time `window` is shown; a later call for `window` replaces `owner`.
-    // Unlike a transient parent in Qt, nothing is blocked or activated through the relation. Does
-    // nothing where the desktop has no such hint.
+    // Applied again each time `window` is shown; a later call for `window` replaces `owner`, and
+    // a null `owner` ends the relation (before `owner` goes away: a manager may otherwise stack
+    // `window` with whatever window next takes its place). Unlike a transient parent in Qt,
+    // nothing is blocked or activated through the relation. Does nothing where the desktop has no
+    // such hint.
     virtual void keepAbove(QWindow* window, QWindow* owner) = 0;
     // An identifier of the window that holds the keyboard now; 0 when none or unknown.
     virtual quint64 focusedWindow() const = 0;

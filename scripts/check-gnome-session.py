@@ -577,6 +577,55 @@ def main():
                 return "closed by " + how
         return None
 
+    # --- A panel a hover opened stays while the pointer rests on it, above the clear window that
+    # catches the pointer leaving it, and its buttons take clicks.
+    shell.move(*away)
+    time.sleep(0.5)
+    close_while_resting()
+    log.mark()
+    shell.move(*target)
+    opened = log.wait(r"mode hidden → basic", 3)
+    inside = (target[0], target[1] + 40)
+    shell.move(*inside)
+    time.sleep(0.5)
+    log.mark()
+    time.sleep(3)
+    changes = re.findall(r"mode [^\n]*", log.since())
+    shell.screenshot("16-hover-rest")
+    check("the hover panel stays open for 3 s while the pointer rests on it", opened and not changes,
+          "it never opened" if not opened else "%d mode change(s): %s" % (len(changes), "; ".join(changes[:4]))
+          if changes else "no close or reopen in the log")
+    # The shell lists window actors bottom to top.
+    own = [w for w in shell.windows() if w["pid"] == brimlark.pid]
+    order = [w["title"] for w in own]
+    panel_at = max((i for i, w in enumerate(own) if w["title"] == "Brimlark" and w["h"] > 32), default=-1)
+    outside_at = next((i for i, w in enumerate(own) if w["title"] == "Brimlark outside"), -1)
+    check("the hover-opened panel lies above the outside window", 0 <= outside_at < panel_at,
+          "bottom to top: %s" % ", ".join(order))
+    button = None
+    if opened:
+        found = wait_until(lambda: [n for role, name, n in accessible_names("brimlark", {"push button", "button"})
+                                    if name == "open advanced mode"], 5, 0.5)
+        if found:
+            import pyatspi
+            box = found[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            button = (box.x + box.width // 2, box.y + box.height // 2)
+    if button:
+        shell.move(*button)
+        time.sleep(0.3)
+        log.mark()
+        shell.click(1)
+        acted = log.wait(r"mode basic → advanced[^\n]*", 3)
+        shell.screenshot("17-hover-button")
+        check("a click on a panel button acts while the outside window is up", acted,
+              "%s at %d,%d" % (acted or "nothing in the log", button[0], button[1]))
+    else:
+        check("a click on a panel button acts while the outside window is up", False,
+              "the panel never opened" if not opened else "its 'open advanced mode' button was not found")
+    close_while_resting()
+    shell.move(*away)
+    time.sleep(0.5)
+
     # --- A click opens it, Escape closes what a click opened, a scroll opens it. A panel a hover
     # opened leaves the keyboard where it was, so Escape is pressed on one a click opened. The
     # pointer rests on the notch, so that a hover does not open it first: it enters the notch once,

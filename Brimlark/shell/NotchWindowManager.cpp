@@ -244,6 +244,11 @@ void NotchWindowManager::teardown() {
         m_haloWindow->deleteLater();
     }
     m_haloWindow.clear();
+    if (m_outsideWindow) {
+        hideOutsideWindow();
+        m_outsideWindow->deleteLater();
+    }
+    m_outsideWindow.clear();
     if (m_panel) {
         m_panel->hide();
         m_panel->deleteLater();
@@ -277,6 +282,7 @@ void NotchWindowManager::applyMode(const InteractionEngine::Mode& mode, bool ani
         if (m_haloWindow)
             m_haloWindow->followShown(false);
         m_appliedMode.reset();
+        hideOutsideWindow();
         return;
     }
     const ScreenDescription& screen = *m_currentScreen;
@@ -325,6 +331,7 @@ void NotchWindowManager::applyMode(const InteractionEngine::Mode& mode, bool ani
         raiseHaloWindow();
         return;
     }
+    updateOutsideWindow(m_panelOpen && byHover);
     m_panel->orderFrontRegardless();
     raiseHaloWindow();
     if (wasOpen && !m_panelOpen) {
@@ -335,6 +342,8 @@ void NotchWindowManager::applyMode(const InteractionEngine::Mode& mode, bool ani
 }
 
 void NotchWindowManager::takeKeyboard() {
+    // The panel holding the keyboard hears a click elsewhere as its focus leaving.
+    hideOutsideWindow();
     m_panel->orderFrontAndFocus();
     // Qt asks in the program's own name with the time of the last event it saw, which may be long
     // past when the request comes over D-Bus (a tray menu drawn by the desktop) or after a menu
@@ -390,8 +399,11 @@ void NotchWindowManager::handlePanelPressed(QWidget* target, Qt::MouseButton but
     // right click on it, closed or open, is seen here. A control with a right click of its own (the
     // timer's lengths) keeps it.
     if (button == Qt::RightButton) {
-        if (m_inputs.onOpenSettings && !NotchPanel::takesRightClick(target))
+        if (m_inputs.onOpenSettings && !NotchPanel::takesRightClick(target)) {
+            // The settings come up under the outside window, which would take their first click.
+            hideOutsideWindow();
             m_inputs.onOpenSettings();
+        }
         return;
     }
     m_clickInProgress = true;
@@ -536,6 +548,60 @@ void NotchWindowManager::closeAsOutside() {
         m_engine.setSuppressHoverActivationUntilExit(false);
         m_engine.setMode(InteractionEngine::Mode::hidden());
     }
+}
+
+void NotchWindowManager::updateOutsideWindow(bool byHover) {
+    // Where the pointer is seen everywhere, the desktop-wide watch already reports leaving and
+    // clicks elsewhere: a window over the desktop would only take clicks from it.
+    // Without a compositor the clear window would show black; the leave timer is all there is.
+    const bool composited = !m_desktopWindows || m_desktopWindows->compositorRunning();
+    // Another window of ours holding the keyboard (the settings) would lie under it, and its own
+    // focus leaving already tells of a click elsewhere. A menu of the panel's own is no such window.
+    QWindow* focused = QGuiApplication::focusWindow();
+    const bool otherWindowFocused = focused && m_panel && focused != m_panel->windowHandle() &&
+                                    focused->type() != Qt::Popup &&
+                                    (!m_outsideWindow || focused != m_outsideWindow->windowHandle());
+    if (!byHover || m_globalInput.seesWholeDesktop() || !composited || !m_panel || !m_currentScreen ||
+        panelHasFocus() || otherWindowFocused) {
+        hideOutsideWindow();
+        return;
+    }
+    if (!m_outsideWindow) {
+        m_outsideWindow = new NotchOutsideWindow();
+        connect(m_outsideWindow, &NotchOutsideWindow::pressed, this, [this](Qt::MouseButton) {
+            qCDebug(lcApp, "a press beside the hover-opened panel closes it");
+            // After the press has been delivered: closing puts this window away.
+            QMetaObject::invokeMethod(this, &NotchWindowManager::closeAsOutside, Qt::QueuedConnection);
+        });
+        // The panel's own kind of window, in the panel's layer: a window manager keeps a
+        // transient over its owner only within a layer, and one (xfwm4) puts a utility above
+        // every dock.
+        if (m_desktopWindows)
+            m_desktopWindows->makeAccessory(m_outsideWindow->windowHandle());
+    }
+    const ScreenDescription& screen = *m_currentScreen;
+    QRect workArea = screen.frame.adjusted(0, screen.topReserved, 0, 0);
+    // A borderless window the size of the whole screen is taken for a fullscreen one.
+    if (workArea == screen.frame)
+        workArea.setBottom(workArea.bottom() - 1);
+    m_outsideWindow->cover(workArea);
+    // Within the layer both windows share, the one mapped or raised last lies on top, and a
+    // window manager guarding against focus stealing (mutter) ignores the
+    // panel's own raise: under the outside window it would take neither the pointer nor clicks,
+    // and the pointer over it would leave it at once. As a transient of the outside window the
+    // panel is stacked over it by the manager itself, whatever is raised when.
+    if (m_desktopWindows)
+        m_desktopWindows->keepAbove(m_panel->windowHandle(), m_outsideWindow->windowHandle());
+}
+
+void NotchWindowManager::hideOutsideWindow() {
+    if (!m_outsideWindow)
+        return;
+    // Ended before the outside window goes, so that the panel never names a window off screen.
+    if (m_desktopWindows && m_panel)
+        m_desktopWindows->keepAbove(m_panel->windowHandle(), nullptr);
+    if (m_outsideWindow->isVisible())
+        m_outsideWindow->hide();
 }
 
 void NotchWindowManager::handlePanelLeft() {

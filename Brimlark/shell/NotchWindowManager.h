@@ -3,6 +3,7 @@
 #include "Brimlark/core/InteractionEngine.h"
 #include "Brimlark/core/PanelAnimationProfile.h"
 #include "Brimlark/shell/NotchHaloWindow.h"
+#include "Brimlark/shell/NotchOutsideWindow.h"
 #include "Brimlark/shell/NotchPanel.h"
 #include "Brimlark/surface/CompactLiveStatus.h"
 #include "Brimlark/surface/NotchRootView.h"
@@ -59,6 +60,9 @@ public:
     // The glow's window; none without a glow view.
     NotchHaloWindow* haloWindow() const { return m_haloWindow; }
     NotchRootView* hostingView() const { return m_hostingView; }
+    // The clear window under a hover-opened panel where the desktop's pointer is not wholly seen;
+    // none until first needed.
+    NotchOutsideWindow* outsideWindow() const { return m_outsideWindow; }
     const std::optional<ScreenDescription>& currentScreen() const { return m_currentScreen; }
     bool hoverRegionActive() const { return m_hoverRegionActive; }
     // The frame the panel is moving to (or sits at).
@@ -96,6 +100,10 @@ private:
     void closeAfterLeaving();
     // Closes the open panel as a click outside does.
     void closeAsOutside();
+    // Shows the outside window under a panel a hover opened, where the pointer is not wholly
+    // seen, and puts it away otherwise; the panel and the glow are raised over it afterwards.
+    void updateOutsideWindow(bool byHover);
+    void hideOutsideWindow();
     std::optional<ScreenDescription> screenContaining(const QPoint& position) const;
     std::optional<ScreenDescription> resolveCurrentScreen() const;
     void stopAnimations();
@@ -137,6 +145,7 @@ private:
     QPointer<NotchPanel> m_panel;
     QPointer<NotchRootView> m_hostingView;
     QPointer<NotchHaloWindow> m_haloWindow;
+    QPointer<NotchOutsideWindow> m_outsideWindow;
     // The mode the panel was last laid out for.
     std::optional<InteractionEngine::Mode> m_appliedMode;
     QList<QMetaObject::Connection> m_monitors;

@@ -15,7 +15,12 @@ public:
 
     void makeAccessory(QWindow* window) override { accessories.append(window); }
     void letPointerThrough(QWindow* window) override { pointerThrough.append(window); }
-    void keepAbove(QWindow* window, QWindow* owner) override { keptAbove[window] = owner; }
+    void keepAbove(QWindow* window, QWindow* owner) override {
+        if (owner)
+            keptAbove[window] = owner;
+        else
+            keptAbove.remove(window);
+    }
     quint64 focusedWindow() const override { return focused; }
     quint64 idOf(const QWindow* window) const override { return window ? window->winId() : 0; }
     bool giveFocus(quint64 window) override {

@@ -27,7 +27,8 @@
 
 // The notch panel on an X server under a real window manager (openbox, started here): it leaves
 // the user's typing alone, is on every workspace, outlives close requests, opens from the tray
-// every time, puts its dialogs on top and keeps its shape with and without a compositor.
+// every time, puts its dialogs on top, keeps its shape with and without a compositor and, where
+// the pointer is not wholly seen, stays over the clear window laid beside a hover-opened panel.
 class TestNotchDesktopX11 : public QObject {
     Q_OBJECT
 
@@ -143,6 +144,40 @@ private slots:
         m_x->typeKey(41);
         QTRY_COMPARE(m_typing->text(), QStringLiteral("asdf"));
         QCOMPARE(m_desktop->focusedWindow(), quint64(typingId()));
+    }
+
+    // Where the pointer is seen only over X11 windows (XWayland), a hover-opened panel lies over a
+    // clear window of ours that catches the pointer leaving it: the panel is that window's
+    // transient while it is up, stacked over it, and gets back the owner Qt gave it once a press
+    // beside it has closed it.
+    void hoverPanelStaysOverTheWindowBesideIt() {
+        BRIMLARK_REQUIRE_SERVER(X11Desktop::installed(QStringLiteral("xcompmgr")),
+                                "the compositor xcompmgr (scripts/install-deps.sh)");
+        QVERIFY2(m_x->startCompositor(), qPrintable(m_x->error()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_desktop->compositorRunning(), X11Desktop::timeoutMs);
+        m_input->setReportsDeactivation(true);
+        // A window of our own holding the keyboard would lie under the clear window: the user's
+        // windows are another program's on a desktop in use.
+        m_typing->hide();
+        QTRY_VERIFY(!QGuiApplication::focusWindow());
+        const QVector<quint32> ownerBefore = m_x->property(panelId(), "WM_TRANSIENT_FOR");
+        m_x->movePointer(notchCentre());
+        QTRY_COMPARE(engine().mode(), Mode::basic());
+        NotchOutsideWindow* outside = m_coordinator->notchWindowManager()->outsideWindow();
+        QVERIFY(outside);
+        QVERIFY(QTest::qWaitForWindowExposed(outside, X11Desktop::timeoutMs));
+        const auto outsideId = static_cast<quint32>(outside->winId());
+        QCOMPARE(m_x->property(panelId(), "WM_TRANSIENT_FOR"), QVector<quint32>{outsideId});
+        const auto panelOverOutside = [&] {
+            const QVector<quint32> stacking = m_x->property(m_x->root(), "_NET_CLIENT_LIST_STACKING");
+            return stacking.indexOf(outsideId) >= 0 &&
+                   stacking.indexOf(panelId()) > stacking.indexOf(outsideId);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(panelOverOutside(), X11Desktop::timeoutMs);
+        m_x->click(QPoint(1500, 800));
+        QTRY_COMPARE(engine().mode(), Mode::hidden());
+        QTRY_VERIFY(!outside->isVisible());
+        QCOMPARE(m_x->property(panelId(), "WM_TRANSIENT_FOR"), ownerBefore);
     }
 
     void aClickOnAControlKeepsTheTypingAndAFieldTakesIt() {

@@ -399,6 +399,104 @@ private slots:
         QCOMPARE(engine->mode(), closes ? Mode::hidden() : Mode::basic());
     }
 
+    // Where the pointer is seen only over X11 windows, a panel a hover opened lies over a clear
+    // window of the program's own covering the rest of the work area, which catches the pointer
+    // leaving and a press elsewhere; any other opening, a panel holding the keyboard and a desktop
+    // seen whole never get one, and closing puts it away.
+    void hoverPanelLiesOverAnOutsideWindowWherePointerIsNotWhollySeen_data() {
+        QTest::addColumn<bool>("wholeDesktop");
+        QTest::addColumn<InteractionEngine::InteractionTrigger>("trigger");
+        QTest::addColumn<int>("topReserved");
+        // "press" (on the outside window), "escape", "shortcut" (the open panel taken over by a
+        // shortcut opening), "typing" (the panel holds the keyboard), "settings" (a right click on
+        // the panel opens them and the panel stays open).
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("shown");
+        using Trigger = InteractionEngine::InteractionTrigger;
+        QTest::newRow("XWayland, hover, top bar, press") << false << Trigger::hover << 32 << "press" << true;
+        QTest::newRow("XWayland, hover, free top, press") << false << Trigger::hover << 0 << "press" << true;
+        QTest::newRow("XWayland, hover, escape") << false << Trigger::hover << 32 << "escape" << true;
+        QTest::newRow("XWayland, hover, then a shortcut")
+            << false << Trigger::hover << 32 << "shortcut" << true;
+        QTest::newRow("XWayland, hover, settings") << false << Trigger::hover << 32 << "settings" << true;
+        QTest::newRow("XWayland, hover, typing") << false << Trigger::hover << 32 << "typing" << false;
+        QTest::newRow("XWayland, click") << false << Trigger::click << 32 << "escape" << false;
+        QTest::newRow("XWayland, shortcut") << false << Trigger::shortcut << 32 << "escape" << false;
+        QTest::newRow("X11, hover") << true << Trigger::hover << 32 << "escape" << false;
+    }
+    void hoverPanelLiesOverAnOutsideWindowWherePointerIsNotWhollySeen() {
+        QFETCH(bool, wholeDesktop);
+        QFETCH(InteractionEngine::InteractionTrigger, trigger);
+        QFETCH(int, topReserved);
+        QFETCH(QString, then);
+        QFETCH(bool, shown);
+        const QRect frame(0, 0, 1920, 1080);
+        f->screens.setScreens({FakeScreens::plain(QStringLiteral("Wide"), frame, topReserved)});
+        desktop = std::make_unique<FakeDesktopWindows>();
+        build();
+        f->globalInput.wholeDesktop = wholeDesktop;
+        if (then == QLatin1String("typing"))
+            desktop->focused = desktop->idOf(manager->panel()->windowHandle());
+        engine->setLastOpenTrigger(trigger);
+        engine->setMode(Mode::basic());
+        QCoreApplication::processEvents();
+        NotchOutsideWindow* outside = manager->outsideWindow();
+        QCOMPARE(outside && outside->isVisible(), shown);
+        if (!shown) {
+            clickOutside(Qt::LeftButton, {100, 700});
+            QCOMPARE(engine->mode(), Mode::hidden());
+            QVERIFY(!manager->outsideWindow() || !manager->outsideWindow()->isVisible());
+            return;
+        }
+        // The work area only, never the whole screen, and nothing of it taking the keyboard.
+        QCOMPARE(outside->geometry(),
+                 topReserved ? frame.adjusted(0, topReserved, 0, 0) : frame.adjusted(0, 0, 0, -1));
+        QVERIFY(outside->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        QVERIFY(manager->panel()->geometry().top() >= outside->geometry().top());
+        // The window manager is asked to keep the panel over it, in the panel's layer, for as long
+        // as it is up.
+        QWindow* panelWindow = manager->panel()->windowHandle();
+        QVERIFY(desktop->accessories.contains(outside->windowHandle()));
+        QCOMPARE(desktop->keptAbove.value(panelWindow), outside->windowHandle());
+        if (then == QLatin1String("press")) {
+            QTest::mousePress(outside, Qt::LeftButton, Qt::NoModifier, QPoint(100, 600));
+            QTRY_COMPARE(engine->mode(), Mode::hidden());
+        } else if (then == QLatin1String("settings")) {
+            QTest::mouseClick(manager->panel()->windowHandle(), Qt::RightButton, {}, QPoint(100, 10));
+            QCOMPARE(settingsOpened, 1);
+            QCOMPARE(engine->mode(), Mode::basic());
+        } else if (then == QLatin1String("escape")) {
+            QTest::keyClick(manager->panel(), Qt::Key_Escape);
+            QCOMPARE(engine->mode(), Mode::hidden());
+        } else {
+            engine->setLastOpenTrigger(InteractionEngine::InteractionTrigger::shortcut);
+            engine->setMode(Mode::advanced(1));
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!outside->isVisible());
+        QVERIFY(!desktop->keptAbove.contains(panelWindow));
+        // Without a compositor its clear pixels would show black: it stays away.
+        if (then == QLatin1String("shortcut")) {
+            engine->setMode(Mode::hidden());
+            QCoreApplication::processEvents();
+            desktop->compositor = false;
+            desktop->focused = 0;
+            engine->setLastOpenTrigger(trigger);
+            engine->setMode(Mode::basic());
+            QCoreApplication::processEvents();
+            QVERIFY(!outside->isVisible());
+            QVERIFY(!desktop->keptAbove.contains(panelWindow));
+            desktop->compositor = true;
+            engine->setMode(Mode::advanced(1));
+            QCoreApplication::processEvents();
+            QVERIFY(outside->isVisible());
+            QCOMPARE(desktop->keptAbove.value(panelWindow), outside->windowHandle());
+        }
+        // Nothing is left naming a window that is about to go.
+        manager->teardown();
+        QVERIFY(!desktop->keptAbove.contains(panelWindow));
+    }
+
     // Escape that no view of the panel takes (a text field passes it on) closes an open panel,
     // however it opened, and leaves a closed one alone.
     void escapeClosesTheOpenPanel_data() {

@@ -139,15 +139,42 @@ void X11DesktopWindows::letPointerThrough(QWindow* window) {
 }
 
 void X11DesktopWindows::keepAbove(QWindow* window, QWindow* owner) {
-    if (!m_connection || !window || !owner || window == owner)
+    if (!m_connection || !window || window == owner)
         return;
     if (!m_owners.contains(window)) {
+        if (!owner)
+            return;
         window->installEventFilter(this);
-        connect(window, &QObject::destroyed, this, [this, window] { m_owners.remove(window); });
+        connect(window, &QObject::destroyed, this, [this, window] {
+            m_owners.remove(window);
+            m_transientBefore.remove(window);
+        });
     }
+    // Asked again at every change of the panel's state: the manager is told once. The entry of a
+    // window standing alone again stays, with no owner, so that the watch on it is set up once.
+    const QPointer<QWindow> before = m_owners.value(window);
+    if (before == owner)
+        return;
     m_owners.insert(window, owner);
-    if (window->handle() && window->isVisible())
-        writeOwner(window);
+    if (!window->handle())
+        return;
+    const auto id = static_cast<quint32>(window->winId());
+    if (owner) {
+        // Qt names its own leader window there for a tool window: given back when the relation ends.
+        if (!m_transientBefore.contains(window))
+            m_transientBefore.insert(window,
+                                     atomList(id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW).value(0));
+        if (window->isVisible())
+            writeOwner(window);
+        return;
+    }
+    const quint32 previous = m_transientBefore.take(window);
+    if (previous != XCB_WINDOW_NONE)
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR,
+                            XCB_ATOM_WINDOW, 32, 1, &previous);
+    else
+        xcb_delete_property(m_connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
+    xcb_flush(m_connection);
 }
 
 void X11DesktopWindows::writeOwner(QWindow* window) {

@@ -22,7 +22,8 @@ struct xcb_connection_t;
 //   desktop leaves them on screen; a close request from the window manager (WM_DELETE_WINDOW) is
 //   refused;
 // - a window kept above another gets WM_TRANSIENT_FOR naming that one, written before each map
-//   and again once mapped (Qt clears the property of its plain windows when it maps them); when
+//   and again once mapped (Qt clears the property of its plain windows when it maps them), and
+//   given back what it named before when the relation ends; when
 //   the manager's `_NET_CLIENT_LIST_STACKING` shows the owner over it (a dock is raised without
 //   its transients), it is restacked just above the owner (`_NET_RESTACK_WINDOW` as a pager, or
 //   a raise), a few times at most while the manager keeps the owner on top;
@@ -85,6 +86,8 @@ private:
     QSet<QWindow*> m_accessories;
     QSet<QWindow*> m_pointerThrough;
     QHash<QWindow*, QPointer<QWindow>> m_owners;
+    // What WM_TRANSIENT_FOR named before a window was first kept above an owner (none: 0).
+    QHash<QWindow*, quint32> m_transientBefore;
     // Raising a window kept above its owner, once the stacking has settled after a change.
     static constexpr int restackSettleMs = 30;
     static constexpr int maxRestackAttempts = 3;
