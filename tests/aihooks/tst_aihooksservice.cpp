@@ -818,17 +818,18 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("^the hooks inbox could not be read: ") +
                                                 QRegularExpression::escape(reason)));
-        QVERIFY(writeFile(inbox, contents));
+        QVERIFY(replaceFile(inbox, contents));
         QTRY_COMPARE(told(), 1);
         QVERIFY2(service().inboxProblem().startsWith(reason), qPrintable(service().inboxProblem()));
         QCOMPARE(page.inboxLine(),
                  QStringLiteral("the hooks inbox could not be read: ") + service().inboxProblem());
-        // The same bytes written again are not told again.
-        QVERIFY(writeFile(inbox, contents));
+        // The same bytes written again are not told again. Replaced whole, as the inbox's writers do:
+        // a truncating write lets the watcher read an empty file in between, which is a change.
+        QVERIFY(replaceFile(inbox, contents));
         service().refreshFromFile();
         QTest::qWait(200);
         QCOMPARE(told(), 1);
-        QVERIFY(writeFile(inbox, "[" + inboxEvent("b") + "]"));
+        QVERIFY(replaceFile(inbox, "[" + inboxEvent("b") + "]"));
         QTRY_COMPARE(service().events().size(), 1);
         QCOMPARE(service().inboxProblem(), QString());
         QCOMPARE(page.inboxLine(), QString());
