@@ -1,8 +1,9 @@
 // A note of one very long line (a pasted log line, minified JSON, a base64 blob) on the notes page:
 // long_note [keystrokes]
 //  - open: from building the page over the store to the end of its first paint;
-//  - keystroke: one character typed at the end of the text, through the store, to the end of the
-//    next paint (median and p99 of `keystrokes`);
+//  - keystroke: one character typed at the end of the middle paragraph (a whole piece of the long
+//    line, a line of 80), through the store, to the end of the next paint (median and p99 of
+//    `keystrokes`);
 //  - save: the store writing the file (the note's text taken from the editor, encoded, written).
 // For 50 KB, 1 MB and 5 MB on one line, each beside the same number of characters in 80-character
 // lines measured in the same run. The anchor, in the same run: a bare QPlainTextEdit holding the
@@ -12,8 +13,9 @@
 // lines, and a keystroke's p99 is within one frame (16 ms) or, where the bare editor with the text
 // in 80-character lines misses a frame too, within 1.2 x its p99. A keystroke costs what the edit
 // costs, not what the note holds: from 50 KB to 5 MB the median keystroke grows no more than
-// growthAllowed times, on one line and in 80-character lines alike, and in 80-character lines it
-// stays within anchorAllowed times the bare editor's at the same size.
+// growthAllowed times, on one line and in 80-character lines alike, and stays within anchorAllowed
+// times a bare editor typed in a paragraph as long: in 80-character lines the bare editor with the
+// same text, on one line a bare editor holding one paragraph as long as the piece typed in.
 // Prints met/MISSED; exits 1 on a miss.
 #include "Brimlark/kit/BrimlarkTheme.h"
 #include "Brimlark/organizer/NotesService.h"
@@ -26,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 
 #include <algorithm>
 #include <cstdio>
@@ -65,7 +68,18 @@ struct Figures {
     double keyP99Ms = 0;
     double saveMs = 0;
     int keystrokes = 0;
+    // How long the paragraph typed in was.
+    int paragraph = 0;
 };
+
+// Puts the cursor at the end of the middle paragraph, whose length it gives.
+int moveToMiddle(QPlainTextEdit* editor) {
+    const QTextBlock block = editor->document()->findBlockByNumber(editor->document()->blockCount() / 2);
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    editor->setTextCursor(cursor);
+    return block.length() - 1;
+}
 
 // The same text in a bare QPlainTextEdit of the page's size and font.
 Figures measureBare(const QString& text, int keystrokes) {
@@ -81,7 +95,7 @@ Figures measureBare(const QString& text, int keystrokes) {
     figures.openMs = elapsedMs(clock);
 
     editor->setFocus();
-    editor->moveCursor(QTextCursor::End);
+    figures.paragraph = moveToMiddle(editor.get());
     std::vector<double> keys;
     QElapsedTimer budget;
     budget.start();
@@ -116,7 +130,7 @@ Figures measure(const QString& text, int keystrokes) {
     figures.openMs = elapsedMs(clock);
 
     view->editor()->setFocus();
-    view->editor()->moveCursor(QTextCursor::End);
+    figures.paragraph = moveToMiddle(view->editor());
     std::vector<double> keys;
     for (int i = 0; i < keystrokes; ++i) {
         clock.restart();
@@ -185,12 +199,18 @@ int main(int argc, char** argv) {
     const Figures& oneLine = large.oneLine;
     const Figures& columns = large.columns;
     const Figures& bareColumns = large.bareColumns;
+    // The edit's own cost on one line: a bare editor holding only a paragraph as long as the piece.
+    const Figures barePiece = measureBare(noteText(oneLine.paragraph, true), keystrokes);
+    row(QStringLiteral("bare editor, one paragraph of %1").arg(oneLine.paragraph), barePiece, false);
 
-    std::printf("\nkeystroke median by size (ms): note on one line, note in 80-character lines, bare editor "
-                "in 80-character lines (note / bare)\n");
+    std::printf("\nkeystroke median by size (ms): note on one line (the piece typed in; / the bare editor "
+                "holding one paragraph of %d), note in 80-character lines, bare editor in 80-character lines "
+                "(note / bare)\n",
+                barePiece.paragraph);
     for (const Size& size : sizes)
-        std::printf("  %5lld KB  %8.3f  %8.3f  %8.3f  (%.2f x)\n",
+        std::printf("  %5lld KB  %8.3f (%5d; %.2f x)  %8.3f  %8.3f  (%.2f x)\n",
                     static_cast<long long>(size.characters / 1000), size.oneLine.keyMedianMs,
+                    size.oneLine.paragraph, size.oneLine.keyMedianMs / barePiece.keyMedianMs,
                     size.columns.keyMedianMs, size.bareColumns.keyMedianMs,
                     size.columns.keyMedianMs / size.bareColumns.keyMedianMs);
     const double oneLineGrowth = oneLine.keyMedianMs / small.oneLine.keyMedianMs;
@@ -203,9 +223,12 @@ int main(int argc, char** argv) {
         oneLineGrowth, columnsGrowth, bareGrowth, growthAllowed, growthMet ? "met" : "MISSED");
     bool anchorMet = true;
     for (const Size& size : sizes)
-        anchorMet = anchorMet && size.columns.keyMedianMs <= anchorAllowed * size.bareColumns.keyMedianMs;
-    std::printf("median keystroke in 80-character lines within %.1f x the bare editor's at every size: %s\n",
-                anchorAllowed, anchorMet ? "met" : "MISSED");
+        anchorMet = anchorMet && size.columns.keyMedianMs <= anchorAllowed * size.bareColumns.keyMedianMs &&
+                    size.oneLine.keyMedianMs <= anchorAllowed * barePiece.keyMedianMs;
+    std::printf(
+        "median keystroke within %.1f x the bare editor's typed in a paragraph as long, at every size: "
+        "%s\n",
+        anchorAllowed, anchorMet ? "met" : "MISSED");
 
     const bool openMet = oneLine.openMs <= columns.openMs;
     std::printf("open at 5 MB on one line %.1f ms, in 80-character lines %.1f ms: %s\n", oneLine.openMs,
