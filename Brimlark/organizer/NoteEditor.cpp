@@ -289,6 +289,15 @@ QString NoteEditor::body() const {
     return text;
 }
 
+bool NoteEditor::hasText() const {
+    // Cuts between pieces stand for nothing: pieces emptied one by one leave the note empty.
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block.length() > 1 || (block.position() > 0 && !isCut(block)))
+            return true;
+    }
+    return false;
+}
+
 void NoteEditor::noteSeparators(int position, int added) {
     // One paragraph more on either side: removing a separator keeps one of the two paragraphs'
     // records, not always the one whose separator is left.

@@ -50,8 +50,10 @@ public:
 
     // Shows `body`, long lines in pieces; the undo history starts anew.
     void setBody(const QString& body);
-    // The note as the user wrote it.
+    // The note as the user wrote it. Built anew at each call, at the cost of the whole note.
     QString body() const;
+    // Whether body() would not be empty, known from the first paragraphs.
+    bool hasText() const;
     // The note's text between two positions of the document.
     QString bodyBetween(int from, int to) const;
     // The offset in body() of a document position, and the document position of an offset.

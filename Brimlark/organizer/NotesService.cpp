@@ -165,6 +165,7 @@ void NotesService::load() {
 
 Note NotesService::currentNote() const {
     ensureLoaded();
+    takePendingEdit();
     for (const Note& note : m_notes) {
         if (note.id == m_currentID)
             return note;
@@ -176,6 +177,7 @@ Note NotesService::currentNote() const {
 
 void NotesService::updateCurrentNote(const QString& body) {
     ensureLoaded();
+    takePendingEdit();
     for (Note& note : m_notes) {
         if (note.id != m_currentID)
             continue;
@@ -188,8 +190,50 @@ void NotesService::updateCurrentNote(const QString& body) {
     }
 }
 
+void NotesService::currentNoteEdited(const QObject* holder, std::function<QString()> text) {
+    ensureLoaded();
+    if (m_pendingEdit && (m_pendingEdit->holder != holder || m_pendingEdit->id != m_currentID))
+        takePendingEdit();
+    for (Note& note : m_notes) {
+        if (note.id != m_currentID)
+            continue;
+        note.updatedAt = m_clock->now().toUTC();
+        if (!m_pendingEdit)
+            m_pendingEdit = PendingEdit{holder, m_currentID, std::move(text)};
+        scheduleSave();
+        return;
+    }
+}
+
+void NotesService::takeEdit(const QObject* holder) {
+    if (m_pendingEdit && m_pendingEdit->holder == holder)
+        takePendingEdit();
+}
+
+void NotesService::takePendingEdit() const {
+    if (!m_pendingEdit)
+        return;
+    // As in ensureLoaded(): the notes only look as if they held the edit all along. Cleared first,
+    // since a slot of notesChanged may read the notes again.
+    auto* self = const_cast<NotesService*>(this);
+    const PendingEdit edit = *std::exchange(self->m_pendingEdit, std::nullopt);
+    if (!edit.holder) {
+        qCCritical(lcServices,
+                   "an edit of the current note was lost: its editor closed without handing it over");
+        return;
+    }
+    for (Note& note : self->m_notes) {
+        if (note.id != edit.id)
+            continue;
+        note.body = edit.text();
+        emit self->notesChanged(self->m_notes);
+        return;
+    }
+}
+
 void NotesService::deleteNote(const QUuid& idToDelete) {
     ensureLoaded();
+    takePendingEdit();
     // A copy: the caller's id may be a note's own, which the removal below frees.
     const QUuid id = idToDelete;
     Deletion deletion{{}, m_currentID, QUuid()};
@@ -222,6 +266,7 @@ void NotesService::deleteNote(const QUuid& idToDelete) {
 bool NotesService::undoDelete() {
     if (!m_lastDeletion)
         return false;
+    takePendingEdit();
     const Deletion deletion = *std::exchange(m_lastDeletion, std::nullopt);
     if (!deletion.madeInstead.isNull()) {
         m_notes.removeIf(
@@ -293,6 +338,7 @@ QString NotesService::leftAloneText() const {
 }
 
 void NotesService::save() {
+    takePendingEdit();
     if (!m_leftAlone.isEmpty()) {
         qCCritical(lcServices, "notes save failed: %s is not a regular file and is left as it is",
                    qUtf8Printable(m_storePath));

@@ -6,9 +6,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -28,6 +30,11 @@ class Debouncer;
 // cannot. A FIFO, socket, device or folder in the file's place is no damaged file: it is left where
 // it is, and saveError() says from the first use on that nothing is saved while it is there. A save
 // that fails is logged and told through saveError(); nothing typed is dropped from memory.
+//
+// The notes page edits the current note in place (currentNoteEdited()): a keystroke stamps the
+// note and schedules the save, and the note's text is taken from the editor only when the store
+// needs it, since building it costs as much as the note is long. Every member that reads, saves,
+// deletes or changes the current note takes it first; notesChanged() is emitted when it is taken.
 class NotesService : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<Note> notes READ notes NOTIFY notesChanged)
@@ -46,6 +53,7 @@ public:
 
     const QList<Note>& notes() const {
         ensureLoaded();
+        takePendingEdit();
         return m_notes;
     }
     QUuid currentID() const {
@@ -57,6 +65,13 @@ public:
 
     // Sets the current note's text (also when unchanged), stamps it and schedules a save.
     void updateCurrentNote(const QString& body);
+    // The current note was edited where its text is held (`holder`, the page's editor): it is
+    // stamped and a save scheduled as by updateCurrentNote(), but `text` is called for its text
+    // only when the store needs it, once for a whole burst of edits. A holder calls takeEdit()
+    // before it goes; an edit whose holder is gone unannounced is lost, and logged.
+    void currentNoteEdited(const QObject* holder, std::function<QString()> text);
+    // Takes the text of an edit `holder` announced now, if one is waiting.
+    void takeEdit(const QObject* holder);
     // Removes every note with `id` and schedules a save (also when none had it). The first note
     // left becomes current if the current one went; a new empty note is made when none is left.
     void deleteNote(const QUuid& id);
@@ -97,6 +112,8 @@ private:
     void load();
     // Reads the file once, at the first use; every public member that reads the notes calls it.
     void ensureLoaded() const;
+    // Writes the text of the edit waiting in its holder into its note.
+    void takePendingEdit() const;
     Note newNote() const;
     void scheduleSave();
     void save();
@@ -128,4 +145,11 @@ private:
         QUuid madeInstead;
     };
     std::optional<Deletion> m_lastDeletion;
+    // An edit of the note `id` whose text is still only in its holder.
+    struct PendingEdit {
+        QPointer<const QObject> holder;
+        QUuid id;
+        std::function<QString()> text;
+    };
+    std::optional<PendingEdit> m_pendingEdit;
 };

@@ -202,9 +202,13 @@ NotesView::NotesView(NotesService& service, Workspace* workspace, QWidget* paren
     connect(&m_service, &NotesService::setAsidePathChanged, this, &NotesView::showSetAside);
     showSetAside(m_service.setAsidePath());
 
+    // The note's text is built from the whole document: per key it would cost as much as the note
+    // is long, so the store takes it when it saves or is read.
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_didLoadDraft)
-            m_service.updateCurrentNote(m_editor->body());
+        if (!m_didLoadDraft)
+            return;
+        m_service.currentNoteEdited(m_editor, [editor = m_editor] { return editor->body(); });
+        updateButtons();
     });
     connect(&m_service, &NotesService::notesChanged, this, &NotesView::updateButtons);
     connect(&m_service, &NotesService::currentIDChanged, this, [this] {
@@ -229,6 +233,11 @@ NotesView::NotesView(NotesService& service, Workspace* workspace, QWidget* paren
     loadCurrentNote();
     m_didLoadDraft = true;
     updateButtons();
+}
+
+NotesView::~NotesView() {
+    // Before the editor, a child, goes.
+    m_service.takeEdit(m_editor);
 }
 
 void NotesView::showUndoOffer(bool shown) {
@@ -273,12 +282,15 @@ QString NotesView::draft() const {
 }
 
 void NotesView::loadCurrentNote() {
+    // What was typed belongs to the note shown until now.
+    m_service.takeEdit(m_editor);
     m_editor->setBody(m_service.currentNote().body);
     updateButtons();
 }
 
 void NotesView::updateButtons() {
-    const bool hasText = !m_service.currentNote().body.isEmpty();
+    // The editor holds the current note; asking the store would build its text at every key.
+    const bool hasText = m_editor->hasText();
     m_copy->setVisible(hasText);
     m_delete->setVisible(hasText);
 }

@@ -12,11 +12,11 @@ class QLabel;
 class Workspace;
 
 // The advanced panel's notes page: "notes" with a copy and a delete button (shown only while the
-// current note has text) above an editor of the current note. Every change typed goes to the
-// store at once; loading a note into the editor (when the page opens, or when another note becomes
-// current) is never sent back as an edit. While saving fails, one line under the editor says so,
-// and the text stays in the editor. When the notes file could not be read, a line says where the
-// store kept it.
+// current note has text) above an editor of the current note. Every change typed is announced to
+// the store at once, which takes the note's text from the editor when it needs it; loading a note
+// into the editor (when the page opens, or when another note becomes current) is never sent back
+// as an edit. While saving fails, one line under the editor says so, and the text stays in the
+// editor. When the notes file could not be read, a line says where the store kept it.
 //
 // Deleting asks nothing, so it can be taken back: for a few seconds the header offers "note
 // deleted · undo", and Ctrl+Z in the editor, once the editor has nothing of its own left to undo,
@@ -30,6 +30,8 @@ public:
     // `workspace` holds the clipboard (null: copying does nothing); `clock` times the undo offer.
     NotesView(NotesService& service, Workspace* workspace, QWidget* parent = nullptr,
               Clock* clock = Clock::system());
+    // Hands what was typed and not yet taken to the store.
+    ~NotesView() override;
 
     // The editor's text.
     QString draft() const;

@@ -11,10 +11,16 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -78,6 +84,10 @@ private slots:
         QTest::addColumn<bool>("shown");
         QTest::newRow("an empty note") << QByteArray() << QString() << false;
         QTest::newRow("the first character typed") << QByteArray() << QStringLiteral("a") << true;
+        QTest::newRow("a line end alone")
+            << QByteArray(R"([{"body": "\n", "id": "0B7C6F0E-1A2B-4C3D-8E9F-001122334455",
+                              "updatedAt": "2026-01-04T08:00:00Z"}])")
+            << QString() << true;
         QTest::newRow("a note with text") << twoNotes << QString() << true;
     }
     void theButtonsShowOnlyForText() {
@@ -253,6 +263,104 @@ private slots:
         QFile aside(f.service->setAsidePath());
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QCOMPARE(aside.readAll(), content);
+    }
+
+    // Seeded random keys, each burst followed by what may come right after a key: the save half a
+    // second later, a quit, a save on a full disk, a deletion taken back, a restart, a read.
+    // Checked against a plain model of every note's text. NOTES_VIEW_SEED=<seed> replays a run.
+    void whatWasTypedIsNeverLost_data() {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("short lines") << QStringLiteral("standup\nship it");
+        QTest::newRow("a line held in pieces") << QString(NoteEditor::longestLine + 5000, QChar(u'w'));
+    }
+    void whatWasTypedIsNeverLost() {
+        QFETCH(QString, first);
+        const quint32 seed = qEnvironmentVariableIsSet("NOTES_VIEW_SEED")
+                                 ? qEnvironmentVariable("NOTES_VIEW_SEED").toUInt()
+                                 : QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        const QDateTime made(QDate(2026, 1, 4), QTime(8, 0), QTimeZone::utc());
+        NotesFixture f(NotesService::encode({Note{QUuid::createUuid(), first, made, {}},
+                                             Note{QUuid::createUuid(), QStringLiteral("second"), made, {}}}));
+        auto view = std::make_unique<NotesView>(*f.service, &f.workspace, nullptr, &f.clock);
+        QHash<QUuid, QString> model;
+        for (const Note& note : f.service->notes())
+            model.insert(note.id, note.body);
+        const auto holdsModel = [&model](const std::optional<QList<Note>>& notes) {
+            return notes && notes->size() == model.size() &&
+                   std::all_of(notes->cbegin(), notes->cend(),
+                               [&model](const Note& note) { return model.value(note.id) == note.body; });
+        };
+        const auto saved = [&f] {
+            QFile file(f.dir.filePath(QStringLiteral("notes.json")));
+            return file.open(QIODevice::ReadOnly) ? NotesService::decode(file.readAll()) : std::nullopt;
+        };
+        QString step;
+        const auto where = [&] {
+            return QStringLiteral("NOTES_VIEW_SEED=%1, %2").arg(seed).arg(step).toUtf8();
+        };
+        for (int i = 0; i < 300; ++i) {
+            QString& body = model[f.service->currentID()];
+            for (int keys = random.bounded(1, 4); keys > 0; --keys) {
+                const int offset = random.bounded(int(body.size()) + 1);
+                QTextCursor cursor = view->editor()->textCursor();
+                cursor.setPosition(view->editor()->documentPosition(offset));
+                view->editor()->setTextCursor(cursor);
+                const int key = random.bounded(10);
+                step = QStringLiteral("key %1 at %2").arg(key).arg(offset);
+                if (key == 0 && offset > 0) {
+                    QTest::keyClick(view->editor(), Qt::Key_Backspace);
+                    body.remove(offset - 1, 1);
+                } else if (key == 1) {
+                    QTest::keyClick(view->editor(), Qt::Key_Return);
+                    body.insert(offset, u'\n');
+                } else {
+                    QTest::keyClicks(view->editor(), QString(key, QChar(char16_t(u'a' + key))));
+                    body.insert(offset, QString(key, QChar(char16_t(u'a' + key))));
+                }
+            }
+            const int event = random.bounded(10);
+            step += QStringLiteral(", then event %1").arg(event);
+            if (event < 2) {
+                // The save half a second later, or a quit before it.
+                event == 0 ? f.clock.advance(500ms) : f.service->flush();
+                QVERIFY2(holdsModel(saved()), where().constData());
+            } else if (event == 2) {
+                brimlark::test::FileSizeLimit limit(8);
+                QVERIFY(limit.isActive());
+                QTest::ignoreMessage(QtCriticalMsg,
+                                     QRegularExpression(QStringLiteral("^notes save failed: ")));
+                f.service->flush();
+                QVERIFY2(!view->saveLine().isEmpty() && holdsModel(f.service->notes()), where().constData());
+            } else if (event == 3) {
+                // Another note becomes current right after a key, and is typed in before the
+                // deletion is taken back.
+                const QUuid id = f.service->currentID();
+                const QString text = model.take(id);
+                view->deleteCurrentNote();
+                QCoreApplication::processEvents();
+                view->editor()->moveCursor(QTextCursor::End);
+                QTest::keyClick(view->editor(), Qt::Key_X);
+                model[f.service->currentID()] += u'x';
+                view->undoDelete();
+                QCoreApplication::processEvents();
+                model.insert(id, text);
+                QVERIFY2(holdsModel(f.service->notes()), where().constData());
+            } else if (event == 4) {
+                view.reset();
+                f.service->flush();
+                f.service =
+                    std::make_unique<NotesService>(f.dir.filePath(QStringLiteral("notes.json")), &f.clock);
+                view = std::make_unique<NotesView>(*f.service, &f.workspace, nullptr, &f.clock);
+                QVERIFY2(holdsModel(f.service->notes()), where().constData());
+            } else if (event == 5) {
+                QVERIFY2(f.service->currentNote().body == body, where().constData());
+            }
+            QVERIFY2(view->draft() == model.value(f.service->currentID()), where().constData());
+        }
+        view.reset();
+        f.service->flush();
+        QVERIFY2(holdsModel(saved()), where().constData());
     }
 
     void screenshots() {
