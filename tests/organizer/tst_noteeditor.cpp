@@ -492,9 +492,13 @@ private slots:
         std::vector<QString> states{model};
         size_t current = 0;
         QString step = QStringLiteral("load");
+        // A QByteArray, kept alive by the caller's full expression: a pointer into a temporary
+        // QString's bytes would be read after they were freed.
         const auto fail = [&](const QString& why) {
-            return qPrintable(
-                QStringLiteral("seed %1 (NOTE_EDITOR_SEED=%1), after %2: %3").arg(seed).arg(step, why));
+            return QStringLiteral("seed %1 (NOTE_EDITOR_SEED=%1), after %2: %3")
+                .arg(seed)
+                .arg(step, why)
+                .toLocal8Bit();
         };
         const auto edited = [&] {
             if (model == states[current])
@@ -527,7 +531,7 @@ private slots:
         // Pastes that end or start with a line end, beside the line ends already there.
         const std::array<QString, 4> edges = {QStringLiteral("x\r"), QStringLiteral("\n"),
                                               QStringLiteral("\r"), QStringLiteral("\ny")};
-        QVERIFY2(editor.body() == model, fail(difference(editor.body(), model)));
+        QVERIFY2(editor.body() == model, fail(difference(editor.body(), model)).constData());
         // Fewer than a short-line test could afford: each edit in a piece of 10,000 characters
         // lays that piece out again.
         const int steps = 1500;
@@ -560,7 +564,8 @@ private slots:
                 step = QStringLiteral("%1 at %2").arg(left ? "Left" : "Right").arg(offset);
                 const int moved = probe.offset(editor.textCursor().position());
                 if (moved != from)
-                    QFAIL(fail(QStringLiteral("the cursor is at %1, not %2").arg(moved).arg(from)));
+                    QFAIL(
+                        fail(QStringLiteral("the cursor is at %1, not %2").arg(moved).arg(from)).constData());
             }
             if (kind < 25 || (kind >= 60 && kind < 66)) {
                 inserted = keys.at(random.bounded(int(keys.size())));
@@ -609,7 +614,8 @@ private slots:
                 QApplication::clipboard()->clear();
                 editor.cut();
                 if (QApplication::clipboard()->text() != model.mid(from, to - from))
-                    QFAIL(fail(difference(QApplication::clipboard()->text(), model.mid(from, to - from))));
+                    QFAIL(fail(difference(QApplication::clipboard()->text(), model.mid(from, to - from)))
+                              .constData());
             }
             if (kind < 80) {
                 if (inserted.size() > 0 || step.startsWith(QLatin1String("cut")) ||
@@ -618,7 +624,7 @@ private slots:
                 edited();
                 // The message only on a failure: built at every step, it costs more than the edit.
                 if (const QString body = editor.body(); body != model)
-                    QFAIL(fail(difference(body, model)));
+                    QFAIL(fail(difference(body, model)).constData());
                 continue;
             }
             // Undo and redo walk back and forth through what the model held.
@@ -636,7 +642,8 @@ private slots:
             }
             if (!found)
                 QFAIL(fail(QStringLiteral("the text is none the model held: ") +
-                           difference(body, states[current])));
+                           difference(body, states[current]))
+                          .constData());
             model = body;
         }
         step = QStringLiteral("undoing everything");
@@ -645,7 +652,7 @@ private slots:
         for (int i = editor.document()->availableUndoSteps(); i > 0 && editor.document()->isUndoAvailable();
              --i)
             editor.undo();
-        QVERIFY2(editor.body() == loaded, fail(difference(editor.body(), loaded)));
+        QVERIFY2(editor.body() == loaded, fail(difference(editor.body(), loaded)).constData());
     }
 };
 
