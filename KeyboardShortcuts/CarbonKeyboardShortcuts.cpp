@@ -352,25 +352,25 @@ void CarbonKeyboardShortcuts::hotKeyPressed(quint32 id) {
     const auto record = m_records.find(id);
     if (record == m_records.end() || !record->second.grabbed)
         return;
-    post(EventType::keyDown, record->second.shortcut);
+    dispatch(EventType::keyDown, record->second.shortcut);
 }
 
 void CarbonKeyboardShortcuts::hotKeyReleased(quint32 id) {
     const auto record = m_records.find(id);
     if (record == m_records.end() || !record->second.grabbed)
         return;
-    post(EventType::keyUp, record->second.shortcut);
+    dispatch(EventType::keyUp, record->second.shortcut);
 }
 
 void CarbonKeyboardShortcuts::post(EventType type, const Shortcut& shortcut) {
-    // Paused: the key was taken from the desktop all the same, and runs nothing.
     if (m_paused)
         return;
     QMetaObject::invokeMethod(
         this, [this, type, shortcut] { dispatch(type, shortcut); }, Qt::QueuedConnection);
 }
 
-void CarbonKeyboardShortcuts::dispatch(EventType type, const Shortcut& shortcut) {
+void CarbonKeyboardShortcuts::dispatch(EventType type, Shortcut shortcut) {
+    // Paused: the key was taken from the desktop all the same, and runs nothing.
     if (m_paused)
         return;
     // Copies: an action may add or remove handlers.

@@ -38,7 +38,9 @@ class RunLoopLocalEventMonitor;
 // While the switch is off every grab is released (the records and their ids stay); while a menu
 // of the program is open the grabs are released too and the keys reach the program itself, where
 // a matching key is taken out of the menu's way and dispatched. Either way, grabbing again reuses
-// the ids. Actions run on the main thread, queued after the key, in the order the keys came.
+// the ids. Actions run on the main thread in the order the keys came: a hot key's in the turn of
+// the loop it arrives in, a key matched while a menu is open queued after it (not inside the
+// menu's own handling of the key).
 //
 // Where the desktop decides (HotKeys::desktopAssigns(), the desktop portal) a registration first
 // counts as held and may be refused later, when the desktop has answered: the record then goes as
@@ -158,7 +160,9 @@ private:
     void hotKeyPressed(quint32 id);
     void hotKeyReleased(quint32 id);
     void post(EventType type, const Shortcut& shortcut);
-    void dispatch(EventType type, const Shortcut& shortcut);
+    // Runs the actions of the names whose stored combination is `shortcut` now. By value: an action
+    // may drop the record the combination came from.
+    void dispatch(EventType type, Shortcut shortcut);
     bool matchRawKey(QEvent* event);
 
     std::unique_ptr<EventStream> makeStream(const Name& name, std::optional<EventType> only);

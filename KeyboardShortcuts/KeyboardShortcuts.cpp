@@ -15,6 +15,12 @@ struct Installed {
     QPointer<UserDefaults> defaults;
     QPointer<KeyboardLayout> layout;
     QPointer<CarbonKeyboardShortcuts> registry;
+    // What the store holds for each name read since, decoded: a hot-key press compares every
+    // name's combination, and decoding the JSON each time costs more than the rest of the press.
+    // A name's entry goes when the store reports a change of its key. Only values the store itself
+    // holds are kept, as a registered default may come later without a report.
+    QHash<QString, std::optional<Shortcut>> decoded;
+    QMetaObject::Connection watch;
 };
 
 Installed& installed() {
@@ -41,7 +47,18 @@ const QLoggingCategory& log() {
 }
 
 void install(UserDefaults* store, KeyboardLayout* layout, CarbonKeyboardShortcuts* hotKeys) {
-    installed() = Installed{store, layout, hotKeys};
+    Installed& parts = installed();
+    QObject::disconnect(parts.watch);
+    parts.defaults = store;
+    parts.layout = layout;
+    parts.registry = hotKeys;
+    parts.decoded.clear();
+    if (store) {
+        parts.watch = QObject::connect(store, &UserDefaults::valueChanged, store, [](const QString& key) {
+            if (key.startsWith(storagePrefix()))
+                installed().decoded.remove(key.mid(storagePrefix().size()));
+        });
+    }
 }
 
 UserDefaults* defaults() {
@@ -64,13 +81,20 @@ std::optional<Shortcut> getShortcut(const Name& name) {
     UserDefaults* store = defaults();
     if (!store)
         return std::nullopt;
-    const QVariant value = store->value(name.storageKey());
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    const std::optional<Shortcut> shortcut = Shortcut::fromJson(value.toString().toUtf8());
-    if (!shortcut)
-        qCDebug(log, "the value stored for %s is no combination; it is left as it is",
-                qUtf8Printable(name.rawValue()));
+    QHash<QString, std::optional<Shortcut>>& decoded = installed().decoded;
+    if (const auto known = decoded.constFind(name.rawValue()); known != decoded.cend())
+        return *known;
+    const QString key = name.storageKey();
+    const QVariant value = store->value(key);
+    std::optional<Shortcut> shortcut;
+    if (value.typeId() == QMetaType::QString) {
+        shortcut = Shortcut::fromJson(value.toString().toUtf8());
+        if (!shortcut)
+            qCDebug(log, "the value stored for %s is no combination; it is left as it is",
+                    qUtf8Printable(name.rawValue()));
+    }
+    if (store->contains(key))
+        decoded.insert(name.rawValue(), shortcut);
     return shortcut;
 }
 

@@ -33,9 +33,10 @@ CarbonKeyboardShortcuts* registry();
 // "KeyboardShortcuts_", the beginning of every key the module stores.
 QString storagePrefix();
 
-// The combination stored for the name, read from the store at every call. A value that is not
-// the text of a combination (a cleared name's false, a number, other JSON, a key code outside
-// 0…65535, …) reads as none and is left where it is.
+// The combination stored for the name, as the store holds it now: a value is decoded once and
+// kept until the store reports a change of the name's key (or another store is installed). A value that is
+// not the text of a combination (a cleared name's false, a number, other JSON, a key code outside 0…65535, …)
+// reads as none and is left where it is.
 std::optional<Shortcut> getShortcut(const Name& name);
 
 // "KeyboardShortcuts_<name>.unreadable", where a value of the name that is no combination is kept.

@@ -6,7 +6,12 @@
 // kept until they change. Then a folder with a 20 MB file is refreshed while a 1 ms timer runs on
 // the main thread: the longest the main thread is held from its loop (the refresh call, a late
 // tick, the answer's handling) should stay at or under 16 ms, one frame, as the file is read on
-// the store's reader thread. Prints medians, ratios and met/MISSED; exits 1 when a target is
+// the store's reader thread. Last, the growth curve: folders of 1,000, 10,000 and 100,000 events
+// (the same 20 files, the same events in the coming week, the rest history and the years
+// ahead, 5 % of it recurring and ended) refreshed unchanged for one week, each next to the same
+// refresh of a folder holding only the week's events: what the user sees is the same, so the
+// events outside the week should cost next to nothing (target: median and p99 at most 1.5 times
+// the anchor's at every size). Prints medians, ratios and met/MISSED; exits 1 when a target is
 // missed. Run it once as it is and once under `taskset -c 0` for the figures pinned to one CPU.
 #include "Brimlark/core/PermissionsCoordinator.h"
 #include "Brimlark/organizer/CalendarService.h"
@@ -91,6 +96,95 @@ QByteArray makeLargeFile() {
     }
     text += "END:VCALENDAR\r\n";
     return text;
+}
+
+QByteArray stampOf(const QDate& day, const QTime& time) {
+    return day.toString(QStringLiteral("yyyyMMdd")).toLatin1() + 'T' +
+           time.toString(QStringLiteral("HHmmss")).toLatin1();
+}
+
+void appendEvent(QByteArray& text, const QByteArray& uid, const QDate& day, int n, const QByteArray& extra) {
+    const QTime start(7 + n % 12, (n % 4) * 15);
+    text += "BEGIN:VEVENT\r\nUID:" + uid + "@brimlark.example\r\nDTSTAMP:20260101T000000Z\r\n";
+    if (n % 10 == 3) {
+        text += "DTSTART;VALUE=DATE:" + day.toString(QStringLiteral("yyyyMMdd")).toLatin1() + "\r\n";
+    } else {
+        text += "DTSTART;TZID=Europe/Berlin:" + stampOf(day, start) + "\r\n";
+        text += "DTEND;TZID=Europe/Berlin:" + stampOf(day, start.addSecs(1800 + 900 * (n % 3))) + "\r\n";
+    }
+    text += "SUMMARY:Meeting " + QByteArray::number(n) + " about the quarterly plan\r\n";
+    text += "LOCATION:Room " + QByteArray::number(n % 40) + "\r\n" + extra + "END:VEVENT\r\n";
+}
+
+// The growth curve's folder: `history` events outside the coming week (none when 0) and the
+// week's events, over 20 files.
+bool writeGrowthFolder(const QString& folder, int history, const QDate& today) {
+    constexpr int files = 20;
+    QList<QByteArray> texts(files);
+    for (QByteArray& text : texts)
+        text = QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Brimlark bench//EN\r\n") + berlin;
+    // The week's: 40 single events, and 4 weekly series without end, each with an exception and
+    // a moved occurrence in the week.
+    for (int n = 0; n < 40; ++n)
+        appendEvent(texts[n % files], "week-" + QByteArray::number(n), today.addDays(n % 7), n, {});
+    for (int n = 0; n < 4; ++n) {
+        const QDate first = today.addDays(-70 - n);
+        const QTime start(7 + n % 12, (n % 4) * 15);
+        const QByteArray uid = "weekly-" + QByteArray::number(n);
+        appendEvent(texts[n], uid, first, n,
+                    "RRULE:FREQ=WEEKLY\r\nEXDATE;TZID=Europe/Berlin:" + stampOf(first.addDays(7), start) +
+                        "\r\n");
+        appendEvent(texts[n], uid, today.addDays(n + 1), n + 1,
+                    "RECURRENCE-ID;TZID=Europe/Berlin:" + stampOf(first.addDays(77), start) + "\r\n");
+    }
+    // The rest: ten years back and two ahead, never within three days of the week; one in twenty
+    // recurs weekly, ended long before (by UNTIL or COUNT).
+    for (int n = 0; n < history; ++n) {
+        int offset = -3650 + int((qint64(n) * 7919) % 4380);
+        if (offset > -4 && offset < 11)
+            offset += 20;
+        const QDate day = today.addDays(offset);
+        QByteArray extra;
+        if (n % 20 == 0 && offset < 0) {
+            const QDate from = today.addDays(std::min(offset, -400));
+            extra = n % 40 == 0 ? "RRULE:FREQ=WEEKLY;UNTIL=" +
+                                      from.addDays(200).toString(QStringLiteral("yyyyMMdd")).toLatin1() +
+                                      "T235959Z\r\n"
+                                : QByteArray("RRULE:FREQ=WEEKLY;COUNT=12\r\n");
+            appendEvent(texts[n % files], "history-" + QByteArray::number(n), from, n, extra);
+            continue;
+        }
+        appendEvent(texts[n % files], "history-" + QByteArray::number(n), day, n, extra);
+    }
+    QDir().mkpath(folder + QStringLiteral("/growth"));
+    for (int f = 0; f < files; ++f) {
+        QFile file(folder + QStringLiteral("/growth/events-%1.ics").arg(f, 2, 10, QLatin1Char('0')));
+        if (!file.open(QIODevice::WriteOnly) || file.write(texts[f] + "END:VCALENDAR\r\n") < 0)
+            return false;
+    }
+    return true;
+}
+
+// One fetch of the store for one range, until it answers on this thread; milliseconds, and the
+// events answered.
+double timedFetch(FolderEventStore& store, const EventStore::Range& range, qsizetype* events) {
+    QEventLoop loop;
+    QElapsedTimer timer;
+    timer.start();
+    bool answered = false;
+    store.fetchEvents({range}, &loop, [&](const EventStore::EventsAnswer& answer) {
+        answered = true;
+        *events = answer.events.isEmpty() ? 0 : answer.events.constFirst().size();
+        loop.quit();
+    });
+    if (!answered)
+        loop.exec();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
 // Runs the service's refresh until it publishes; milliseconds from the call to the publication.
@@ -283,5 +377,49 @@ int main(int argc, char** argv) {
     std::printf(
         "the same timer with nothing read, as long: longest stall %.2f ms (the machine's own noise)\n",
         idleMs);
-    return firstRatio <= 1.5 && cachedRatio <= 0.2 && stallMs <= 16.0 ? 0 : 1;
+
+    // The growth curve: a refresh of an unchanged folder for one week, by the events it holds.
+    const QString anchorFolder = root.filePath(QStringLiteral("week-only"));
+    if (!writeGrowthFolder(anchorFolder, 0, today)) {
+        std::fprintf(stderr, "could not write the growth folders\n");
+        return 2;
+    }
+    const EventStore::Range week{QDateTime(today, QTime(0, 0)), QDateTime(today.addDays(7), QTime(0, 0))};
+    bool growthMet = true;
+    double previousMedian = 0;
+    std::printf("unchanged folder refreshed for one week (%d refreshes each), beside the same refresh of "
+                "a folder with only the week's events (anchor):\n",
+                runs * 20);
+    for (const int total : {1000, 10000, 100000}) {
+        const QString growthFolder = root.filePath(QStringLiteral("growth-%1").arg(total));
+        if (!writeGrowthFolder(growthFolder, total - 48, today)) {
+            std::fprintf(stderr, "could not write the growth folders\n");
+            return 2;
+        }
+        FolderEventStore anchorStore(anchorFolder), store(growthFolder);
+        qsizetype anchorEvents = 0, events = 0;
+        // The first fetch of each reads the files.
+        timedFetch(anchorStore, week, &anchorEvents);
+        timedFetch(store, week, &events);
+        std::vector<double> anchorTimes, times;
+        for (int r = 0; r < runs * 20; ++r) {
+            anchorTimes.push_back(timedFetch(anchorStore, week, &anchorEvents));
+            times.push_back(timedFetch(store, week, &events));
+        }
+        const double m = median(times), p99 = percentile(times, 0.99);
+        const double am = median(anchorTimes), ap99 = percentile(anchorTimes, 0.99);
+        const bool met = m <= 1.5 * am && p99 <= 1.5 * ap99 && events == anchorEvents;
+        growthMet = growthMet && met;
+        std::printf(
+            "  %6d events: median %7.3f ms, p99 %7.3f ms; anchor median %6.3f ms, p99 %6.3f ms; "
+            "ratios %.2f / %.2f%s; %lld in the week (anchor %lld) (target <= 1.5): %s\n",
+            total, m, p99, am, ap99, m / am, p99 / ap99,
+            previousMedian > 0
+                ? qPrintable(QStringLiteral("; x%1 the median before").arg(m / previousMedian, 0, 'f', 1))
+                : "",
+            static_cast<long long>(events), static_cast<long long>(anchorEvents), met ? "met" : "MISSED");
+        previousMedian = m;
+        QDir(growthFolder).removeRecursively();
+    }
+    return firstRatio <= 1.5 && cachedRatio <= 0.2 && stallMs <= 16.0 && growthMet ? 0 : 1;
 }

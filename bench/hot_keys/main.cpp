@@ -1,8 +1,10 @@
-// Press to action of a global shortcut: hot_keys [presses]
+// Press to action of a global shortcut: hot_keys [presses] [names]
 // Under an X server (DISPLAY), XTest presses Super+Alt+N `presses` times (1,000 unless given) for
 // each side, in rounds of 100 that take turns:
 //  - the program's path: X11HotKeys grabs the combination for the hot-key registry, and a press is
-//    timed from the XTest request leaving until the name's key-down action runs on the Qt loop;
+//    timed from the XTest request leaving until the name's key-down action runs on the Qt loop.
+//    The registry holds `names` names with actions and a stored combination each (16 unless
+//    given, as many as the app registers), so a press meets as many as in the app;
 //  - the anchor: a bare xcb client grabbing the same combination, timed until its key press event
 //    arrives.
 // Target: median and p99 <= 1.5 x the anchor's. Prints met/MISSED; exits 1 on a miss.
@@ -134,6 +136,7 @@ int main(int argc, char** argv) {
     QLoggingCategory::setFilterRules(QStringLiteral("com.brimlark.*.debug=false"));
     QGuiApplication app(argc, argv);
     const int presses = argc > 1 ? std::max(100, std::atoi(argv[1])) : 1000;
+    const int names = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 1 + 24) : 16;
     constexpr int round = 100;
 
     Connection sender, bare;
@@ -157,6 +160,17 @@ int main(int argc, char** argv) {
     install(&store, nullptr, &registry);
     const Name name(QStringLiteral("toggleBasic"));
     const Shortcut combination(45, KeyCodes::carbonOption | KeyCodes::carbonCommand);
+
+    // The other names, each on Super+Alt+Shift with a letter or a digit: grabbed, never pressed.
+    const int otherKeys[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12,
+                             13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 25};
+    std::vector<Name> others;
+    for (int other = 1; other < names; ++other) {
+        others.emplace_back(QStringLiteral("other%1").arg(other));
+        others.back().setShortcut(Shortcut(
+            otherKeys[other - 1], KeyCodes::carbonOption | KeyCodes::carbonCommand | KeyCodes::carbonShift));
+        registry.onKeyDown(others.back(), [] { std::fprintf(stderr, "another name's action ran\n"); });
+    }
 
     std::optional<Clock::time_point> ran;
     QEventLoop* waiting = nullptr;
@@ -215,6 +229,7 @@ int main(int argc, char** argv) {
     const double median = percentile(program, 0.5), p99 = percentile(program, 0.99);
     const double anchorMedian = percentile(anchor, 0.5), anchorP99 = percentile(anchor, 0.99);
     const bool met = median <= 1.5 * anchorMedian && p99 <= 1.5 * anchorP99;
+    std::printf("%d names with actions\n", names);
     std::printf("press to action, %zu presses: median %.1f us, p99 %.1f us; bare xcb client median %.1f us, "
                 "p99 %.1f us; ratios %.2fx / %.2fx (target <= 1.5x: %s)\n",
                 program.size(), median, p99, anchorMedian, anchorP99, median / anchorMedian, p99 / anchorP99,

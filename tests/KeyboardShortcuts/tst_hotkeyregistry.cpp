@@ -10,10 +10,12 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 using namespace KeyboardShortcuts;
 using Kind = FakeHotKeys::Call::Kind;
@@ -434,6 +436,101 @@ private slots:
         QCOMPARE(ids(Kind::registered), (QList<quint32>{1, 1}));
         QVERIFY(press(optionCommandN));
         QCOMPARE(runs, 2);
+    }
+
+    // Every way a name's combination changes (the setter, reset, reset of all, the store written
+    // behind the module's back, an action re-registered, an action storing another name's
+    // combination while its key is dispatched), each followed by a press, against a plain model:
+    // the press runs the actions of exactly the names the model has on it, in their order.
+    void aPressFollowsEveryChangeOfTheStoredCombinations_data() {
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("seed 1") << 1u;
+        QTest::newRow("seed 63") << 63u;
+    }
+    void aPressFollowsEveryChangeOfTheStoredCombinations() {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        const QList<Shortcut> combinations{optionCommandN, shiftCommandN, commandRight,
+                                           Shortcut(Key::a, Modifier::control)};
+        constexpr int count = 8;
+        const auto defaultOf = [](int n) { return n < 2 ? std::optional<int>(n) : std::nullopt; };
+        std::vector<Name> names;
+        std::vector<std::optional<int>> model;
+        QList<int> order, fired;
+        // The last name's action, while armed, stores a combination for the one before it.
+        std::optional<int> armed;
+        const auto actionOf = [&](int n) {
+            return [&, n] {
+                fired.append(n);
+                if (n == count - 1 && armed)
+                    names[count - 2].setShortcut(combinations[*armed]);
+            };
+        };
+        for (int n = 0; n < count; ++n) {
+            const std::optional<int> fallback = defaultOf(n);
+            names.emplace_back(QStringLiteral("name%1").arg(n),
+                               fallback ? std::optional<Shortcut>(combinations[*fallback]) : std::nullopt);
+            model.push_back(fallback);
+            m_registry->onKeyDown(names[n], actionOf(n));
+            order.append(n);
+        }
+        for (int step = 0; step < 300; ++step) {
+            const int n = random.bounded(count);
+            const int c = random.bounded(int(combinations.size()));
+            switch (random.bounded(7)) {
+            case 0:
+                names[n].setShortcut(combinations[c]);
+                model[n] = c;
+                break;
+            case 1:
+                names[n].setShortcut(std::nullopt);
+                model[n] = std::nullopt;
+                break;
+            case 2:
+                reset(names[n]);
+                model[n] = defaultOf(n);
+                break;
+            case 3:
+                if (random.bounded(4) == 0) {
+                    resetAll();
+                    std::fill(model.begin(), model.end(), std::nullopt);
+                }
+                break;
+            case 4:
+                m_registry->removeHandler(names[n]);
+                m_registry->onKeyDown(names[n], actionOf(n));
+                order.removeOne(n);
+                order.append(n);
+                break;
+            case 5: {
+                const bool readable = random.bounded(2);
+                m_store->setString(names[n].storageKey(), readable
+                                                              ? QString::fromUtf8(combinations[c].toJson())
+                                                              : QStringLiteral("{\"no\": 1}"));
+                model[n] = readable ? std::optional<int>(c) : std::nullopt;
+                m_registry->enable(QList<Name>(names.begin(), names.end()));
+                break;
+            }
+            default:
+                armed = random.bounded(2) ? std::optional<int>(c) : std::nullopt;
+            }
+            for (int each = 0; each < count; ++each)
+                QCOMPARE(getShortcut(names[each]),
+                         model[each] ? std::optional<Shortcut>(combinations[*model[each]]) : std::nullopt);
+            const int pressed = random.bounded(int(combinations.size()));
+            QList<int> expected;
+            for (const int each : QList<int>(order)) {
+                if (model[each] == pressed) {
+                    expected.append(each);
+                    if (each == count - 1 && armed)
+                        model[count - 2] = *armed;
+                }
+            }
+            fired.clear();
+            const bool grabbed = press(combinations[pressed]);
+            QCOMPARE(fired, expected);
+            QVERIFY(grabbed || expected.isEmpty());
+        }
     }
 
     void aStreamEndedBeforeTheLoopRunsAddsAndRemovesItsActions() {

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -22,7 +24,10 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <libical/ical.h>
+#include <map>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -322,6 +327,81 @@ private:
                     QByteArray::number(n) + "\nDESCRIPTION:" + QByteArray(240, 'x') + "\nEND:VEVENT\n";
         }
         return calendar(body);
+    }
+
+    // One event of the changing folder below: single, all day, of days, or a weekly series (without
+    // end, UNTIL, COUNT) with an EXDATE, an RDATE before its start and a moved occurrence; in UTC,
+    // Berlin or floating time.
+    struct EventSpec {
+        int id;
+        QDate day;
+        int minute, kind, zone, length;
+    };
+    static QByteArray textOf(const EventSpec& spec) {
+        const QDateTime start(spec.day, QTime(0, 0).addSecs(spec.minute * 60), QTimeZone::utc());
+        const auto at = [&](const QDateTime& moment) {
+            static const char* const zones[] = {":", ";TZID=Europe/Berlin:", ":"};
+            return zones[spec.zone] + moment.toString(QStringLiteral("yyyyMMddTHHmmss")).toLatin1() +
+                   (spec.zone == 0 ? "Z\n" : "\n");
+        };
+        const QByteArray head = "BEGIN:VEVENT\nUID:ev" + QByteArray::number(spec.id) + "\nSUMMARY:";
+        if (spec.kind == 1)
+            return head + "all day\nDTSTART;VALUE=DATE:" + spec.day.toString(u"yyyyMMdd").toLatin1() +
+                   "\nDTEND;VALUE=DATE:" +
+                   spec.day.addDays(1 + spec.length % 12).toString(u"yyyyMMdd").toLatin1() + "\nEND:VEVENT\n";
+        // Minutes, an instant, or days (some past a week).
+        const qint64 lasts = spec.kind == 2 ? 86400 * (2 + spec.length % 30) : 60 * (spec.length % 4 * 40);
+        QByteArray text = head + "plain\nDTSTART" + at(start) + "DTEND" + at(start.addSecs(lasts));
+        if (spec.kind < 3)
+            return text + "END:VEVENT\n";
+        // UNTIL a moment, or a day (which some programs write for a timed series too).
+        const QDateTime until = start.addDays(7 * (1 + spec.length % 9));
+        const QByteArray ends[] = {
+            "", ";COUNT=6",
+            ";UNTIL=" + until.toString(spec.length % 2 ? u"yyyyMMdd" : u"yyyyMMddTHHmmss'Z'").toLatin1()};
+        text += "RRULE:FREQ=WEEKLY" + ends[spec.kind - 3] + "\nEXDATE" + at(start.addDays(14)) + "RDATE" +
+                at(start.addDays(-20)) + "END:VEVENT\n";
+        return text + head + "moved\nRECURRENCE-ID" + at(start.addDays(7)) + "DTSTART" +
+               at(start.addDays(7).addSecs(3 * 3600)) + "END:VEVENT\n";
+    }
+    static QString lineOf(const CalendarFile::Fields& fields, const QDateTime& start, const QDateTime& end,
+                          bool allDay) {
+        return QStringList{fields[CalendarFile::Fields::uid].value_or(QString()),
+                           start.toUTC().toString(Qt::ISODate), end.toUTC().toString(Qt::ISODate),
+                           allDay ? QStringLiteral("all day") : QString(),
+                           fields[CalendarFile::Fields::title].value_or(QString())}
+            .join(QLatin1Char('|'));
+    }
+    // The events of the range, in the store's order, as each file read afresh answers event by event.
+    static QStringList plainModel(const QString& folder, const QDateTime& from, const QDateTime& to) {
+        QStringList lines;
+        const std::atomic<bool> quitting{false};
+        for (const QFileInfo& info :
+             QDir(folder).entryInfoList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name)) {
+            const auto file = CalendarFile::read(info.filePath(), read(info.filePath()), {}, quitting);
+            for (const CalendarFile::Single& single : file->singles()) {
+                if (CalendarFile::overlaps(single.start, single.end, from, to))
+                    lines.append(lineOf(single.fields, single.start, single.end, single.allDay));
+            }
+            for (const CalendarFile::Series& series : file->series()) {
+                QList<CalendarFile::Occurrence> found;
+                file->occurrences(series, from, to, {}, quitting, found);
+                for (const CalendarFile::Occurrence& occurrence : std::as_const(found))
+                    lines.append(lineOf(series.fields, occurrence.start, occurrence.end, series.allDay));
+            }
+        }
+        return lines;
+    }
+    static QStringList inOrder(const QList<EventStore::Event>& events) {
+        QStringList lines;
+        for (const EventStore::Event& event : events) {
+            CalendarFile::Fields fields;
+            const QByteArray uid = event.externalIdentifier.value_or(QString()).toUtf8();
+            const QByteArray title = event.title.value_or(QString()).toUtf8();
+            fields.assign({uid.constData(), title.constData(), nullptr, nullptr});
+            lines.append(lineOf(fields, event.start, event.end, event.isAllDay));
+        }
+        return lines;
     }
 
     void writeTaskLists() {
@@ -860,6 +940,77 @@ END:VEVENT
         QVERIFY(write(calendars() + QStringLiteral("/work/tz.ics"), calendar("")));
         QTRY_COMPARE(changed.count(), 2);
         QTRY_COMPARE(service.todaysEvents().size(), 3);
+    }
+
+    // A store kept over a folder that changes between its refreshes answers every range as the
+    // files read afresh and as a fresh store: files added, rewritten, removed, rewritten to another
+    // size under the same modification time, events moved into and out of the range asked.
+    void aChangingFolderAnswersAsReadAfresh_data() {
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("seed 3") << 3u;
+        QTest::newRow("seed 2026") << 2026u;
+    }
+    void aChangingFolderAnswersAsReadAfresh() {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        const LocalZone local("Australia/Adelaide");
+        const QString folder = calendars() + QStringLiteral("/work");
+        QVERIFY(QDir().mkpath(folder));
+        std::map<int, QList<EventSpec>> files;
+        int nextId = 0;
+        const auto newEvent = [&] {
+            return EventSpec{nextId++,
+                             QDate(2026, 1, 1).addDays(random.bounded(-500, 500)),
+                             random.bounded(1440),
+                             random.bounded(6),
+                             random.bounded(3),
+                             random.bounded(100)};
+        };
+        FolderEventStore store(calendars());
+        QDate focus(2026, 1, 1);
+        for (int step = 0; step < 40; ++step) {
+            const int file = random.bounded(5);
+            const QByteArray path = QFile::encodeName(folder + QStringLiteral("/f%1.ics").arg(file));
+            struct stat before {};
+            const bool existed = ::stat(path.constData(), &before) == 0;
+            const int change = random.bounded(4);
+            if (change == 0) {
+                files[file].clear();
+                for (int n = random.bounded(1, 60); n > 0; --n)
+                    files[file].append(newEvent());
+            } else if (change == 1) {
+                files.erase(file);
+            } else if (change == 2 || files[file].isEmpty()) {
+                files[file].append(newEvent());
+            } else {
+                // Into the week asked, or far out of it.
+                files[file][random.bounded(int(files[file].size()))].day =
+                    random.bounded(2) ? focus.addDays(random.bounded(7)) : focus.addYears(-3);
+            }
+            if (change == 1) {
+                QFile::remove(QFile::decodeName(path));
+            } else {
+                QByteArray body = berlin;
+                for (const EventSpec& spec : std::as_const(files[file]))
+                    body += textOf(spec);
+                QVERIFY(write(QFile::decodeName(path), calendar(body)));
+            }
+            // The same modification time, to the nanosecond, and another size.
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            if (change == 2 && existed)
+                QCOMPARE(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+
+            const QDateTime from(focus, QTime(random.bounded(24), 0));
+            for (const EventStore::Range& range : {EventStore::Range{from, from.addDays(7)}, {from, from}}) {
+                const QStringList expected = plainModel(folder, range.start, range.end);
+                QCOMPARE(inOrder(store.eventsInRange(range.start, range.end, store.eventCalendars())),
+                         expected);
+                FolderEventStore fresh(calendars());
+                QCOMPARE(inOrder(fresh.eventsInRange(range.start, range.end, fresh.eventCalendars())),
+                         expected);
+            }
+            focus = QDate(2026, 1, 1).addDays(random.bounded(-500, 500));
+        }
     }
 
     void seriesOccurInTheirOwnZone_data() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/linux/calendar/CpuDeadline.h"
+#include "platform/linux/calendar/SpanIndex.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -18,6 +19,7 @@
 #include <libical/ical.h>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class FileZones;
 struct EventTextTable;
@@ -185,6 +187,14 @@ public:
     bool occurrences(const Series& series, const QDateTime& from, const QDateTime& to, const Limits& limits,
                      const std::atomic<bool>& quitting, QList<Occurrence>& into) const;
 
+    // The positions in singles() and series() of the events that may run into [from, to]: every
+    // one whose occurrences do, and few others, in ascending order. Found through an index of the
+    // events' earliest starts and latest ends, made at the first call (a series' latest end is
+    // that of its UNTIL, of its COUNT walked once, or none), so that a file holding years of
+    // events answers a week in time that does not grow with the rest.
+    void mayRunInto(const QDateTime& from, const QDateTime& to, std::vector<int>& singles,
+                    std::vector<int>& series) const;
+
     // Whether an occurrence belongs to a range: it must run into it; one that ends as the range
     // starts does not, but an instant at the range's start does.
     static bool overlaps(const QDateTime& start, const QDateTime& end, const QDateTime& from,
@@ -220,6 +230,10 @@ private:
     static void addExclusions(icalcomponent* event, const FileZones& zones, Series& series);
     bool expand(const Series& series, const QDateTime& from, const QDateTime& to, const Limits& limits,
                 const std::atomic<bool>& quitting) const;
+    // The earliest start and the latest end the occurrences of `series` may have; none for a series
+    // that shows nothing.
+    static std::optional<SpanIndex::Span> spanOf(const Series& series);
+    void makeIndex() const;
 
     QString m_path;
     Outcome m_outcome = Outcome::read;
@@ -228,4 +242,7 @@ private:
     QList<Single> m_singles;
     QList<Series> m_series;
     QList<Todo> m_todos;
+    mutable bool m_indexed = false;
+    mutable SpanIndex m_singleIndex;
+    mutable SpanIndex m_seriesIndex;
 };

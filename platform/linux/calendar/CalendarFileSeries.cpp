@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 using ZoneMoments::fieldsIn;
 using ZoneMoments::momentOf;
@@ -254,4 +255,78 @@ bool CalendarFile::occurrences(const Series& series, const QDateTime& from, cons
             into.append(occurrence);
     }
     return true;
+}
+
+std::optional<SpanIndex::Span> CalendarFile::spanOf(const Series& series) {
+    if (series.givenUp)
+        return std::nullopt;
+    // Room for what the bounds below leave out: an UNTIL date counts its whole day, a date is
+    // local midnight while the series recurs in its own zone, and summer time moves an hour.
+    constexpr qint64 slack = 3 * 24 * 3600 * qint64(1000);
+    // A walk of a COUNT longer than this is not worth it: the series is taken as never ending.
+    constexpr int longestCount = 10000;
+    qint64 low = series.start.toMSecsSinceEpoch();
+    qint64 high = series.endOf(series.start).toMSecsSinceEpoch();
+    for (const Occurrence& extra : series.extra) {
+        low = std::min(low, extra.start.toMSecsSinceEpoch());
+        high = std::max(high, extra.end.toMSecsSinceEpoch());
+    }
+    for (const QByteArray& text : series.rules) {
+        const icalrecurrencetype rule = icalrecurrencetype_from_string(text.constData());
+        if (rule.freq == ICAL_NO_RECURRENCE)
+            continue;
+        QDateTime last;
+        if (!icaltime_is_null_time(rule.until)) {
+            last = momentOf(rule.until, series.zone);
+        } else if (rule.count > 0 && rule.count <= longestCount) {
+            // The same walk expanding the series takes: a rule with COUNT is walked from DTSTART.
+            const std::unique_ptr<icalrecur_iterator, void (*)(icalrecur_iterator*)> walk(
+                icalrecur_iterator_new(rule, series.startFields), icalrecur_iterator_free);
+            if (!walk)
+                continue;
+            int steps = 0;
+            for (icaltimetype next = icalrecur_iterator_next(walk.get());
+                 !icaltime_is_null_time(next) && steps <= longestCount;
+                 next = icalrecur_iterator_next(walk.get()), ++steps) {
+                const QDateTime start = momentOf(next, series.zone);
+                if (start.isValid() && (!last.isValid() || start > last))
+                    last = start;
+            }
+            if (steps > longestCount)
+                last = {};
+        }
+        if (!last.isValid())
+            return SpanIndex::Span{low - slack, SpanIndex::unbounded, 0};
+        high = std::max(high, series.endOf(last).toMSecsSinceEpoch());
+    }
+    return SpanIndex::Span{low - slack, high + slack, 0};
+}
+
+void CalendarFile::makeIndex() const {
+    std::vector<SpanIndex::Span> spans;
+    spans.reserve(std::size_t(m_singles.size()));
+    for (qsizetype n = 0; n < m_singles.size(); ++n) {
+        const Single& single = m_singles[n];
+        spans.push_back({single.start.toMSecsSinceEpoch(), single.end.toMSecsSinceEpoch(), int(n)});
+    }
+    m_singleIndex = SpanIndex(spans);
+    spans.clear();
+    for (qsizetype n = 0; n < m_series.size(); ++n) {
+        if (std::optional<SpanIndex::Span> span = spanOf(m_series[n])) {
+            span->index = int(n);
+            spans.push_back(*span);
+        }
+    }
+    m_seriesIndex = SpanIndex(spans);
+    m_indexed = true;
+}
+
+void CalendarFile::mayRunInto(const QDateTime& from, const QDateTime& to, std::vector<int>& singles,
+                              std::vector<int>& series) const {
+    if (!m_indexed)
+        makeIndex();
+    const qint64 fromMs = from.toMSecsSinceEpoch();
+    const qint64 toMs = to.toMSecsSinceEpoch();
+    m_singleIndex.meeting(fromMs, toMs, singles);
+    m_seriesIndex.meeting(fromMs, toMs, series);
 }

@@ -2,6 +2,7 @@
 #include "platform/linux/calendar/FolderEventStore.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -82,12 +83,21 @@ bool FolderEventStore::appendEvents(const Range& range, const Calendar& calendar
     QList<Found> found;
     const CalendarFile::Limits expandLimits = limits();
     QList<CalendarFile::Occurrence> occurrences;
+    // Only the events that may run into the range are looked at: a folder of years of events
+    // answers a week as fast as one holding that week.
+    std::vector<int> singles;
+    std::vector<int> recurring;
     for (const auto& file : files) {
-        for (const CalendarFile::Single& single : file->singles()) {
+        singles.clear();
+        recurring.clear();
+        file->mayRunInto(range.start, range.end, singles, recurring);
+        for (const int at : singles) {
+            const CalendarFile::Single& single = file->singles()[at];
             if (CalendarFile::overlaps(single.start, single.end, range.start, range.end))
                 found.append({&single.fields, single.start, single.end, single.allDay, single.occurrence});
         }
-        for (const CalendarFile::Series& series : file->series()) {
+        for (const int at : recurring) {
+            const CalendarFile::Series& series = file->series()[at];
             if (reading.stopped())
                 return false;
             occurrences.clear();
