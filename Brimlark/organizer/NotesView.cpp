@@ -135,7 +135,7 @@ private:
 } // namespace
 
 NotesView::NotesView(NotesService& service, Workspace* workspace, QWidget* parent, Clock* clock)
-    : QWidget(parent), m_service(service), m_workspace(workspace),
+    : QWidget(parent), m_service(service), m_serviceAlive(&service), m_workspace(workspace),
       m_undoTimer((clock ? clock : Clock::system())->createTimer(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -237,7 +237,8 @@ NotesView::NotesView(NotesService& service, Workspace* workspace, QWidget* paren
 
 NotesView::~NotesView() {
     // Before the editor, a child, goes.
-    m_service.takeEdit(m_editor);
+    if (m_serviceAlive)
+        m_service.takeEdit(m_editor);
 }
 
 void NotesView::showUndoOffer(bool shown) {

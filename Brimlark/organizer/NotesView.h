@@ -61,6 +61,8 @@ private:
     void showUndoOffer(bool shown);
 
     NotesService& m_service;
+    // The page can be deleted later than the store when both go at quit.
+    QPointer<NotesService> m_serviceAlive;
     Workspace* m_workspace;
     NoteEditor* m_editor;
     QAbstractButton* m_copy;
