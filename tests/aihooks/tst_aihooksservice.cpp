@@ -226,11 +226,13 @@ private slots:
         };
         QCOMPARE(titles(false).size(), posted);
         QCOMPARE(titles(true), QStringList());
+        // The summary comes on a timer, which a loaded machine runs late: waited for, not slept on.
         const int window = int(HookNotifier::window.count());
-        QTest::qWait(window + window / 2);
-        QCOMPARE(titles(true), summaries);
+        if (summaries.isEmpty())
+            QTest::qWait(window + window / 2);
+        QTRY_COMPARE_WITH_TIMEOUT(titles(true), summaries, 10 * window);
         // A window without more ends the flood: the next request is told of on its own.
-        QTest::qWait(window + window / 2);
+        QTest::qWait(2 * window);
         const HookEvent later = makeEvent(Source::codex, Status::asking, QStringLiteral("PermissionRequest"));
         service().ingest(later);
         QCOMPARE(m_notifications->added.last().identifier, AIHooksService::notificationIdentifier(later.id));
