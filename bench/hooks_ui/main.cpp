@@ -92,8 +92,8 @@ struct PerEvent {
 };
 
 // The anchor: a plain label as large as the page, shown, its text set anew and painted once an
-// event.
-PerEvent bareLabel(int count) {
+// event. Out of line, so that a profile of the bench can tell its cost from the page's.
+[[gnu::noinline]] PerEvent bareLabel(int count) {
     QLabel label;
     label.setWordWrap(true);
     label.resize(640, 400);

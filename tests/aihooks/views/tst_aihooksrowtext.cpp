@@ -42,19 +42,20 @@ private slots:
         QTest::addColumn<int>("changedWidth");
         const QString words = QStringLiteral("edit the file and run the tests again ");
         const QString shortText = QStringLiteral("editing file 12");
-        QTest::newRow("one line, another line") << shortText << true << 400 << "text"
-                                                << QStringLiteral("src/module_34.cpp") << 400;
+        QTest::newRow("one line, another line")
+            << shortText << true << 400 << "text" << QStringLiteral("src/module_34.cpp") << 400;
         QTest::newRow("one line, a text that wraps")
             << shortText << true << 300 << "text" << words.repeated(3) << 300;
         QTest::newRow("wrapped, one line") << words.repeated(3) << true << 300 << "text" << shortText << 300;
-        QTest::newRow("one line, the same length") << QStringLiteral("edit a.cpp") << true << 300 << "text"
-                                                   << QStringLiteral("edit b.cpp") << 300;
+        QTest::newRow("one line, the same length")
+            << QStringLiteral("edit a.cpp") << true << 300 << "text" << QStringLiteral("edit b.cpp") << 300;
         QTest::newRow("one line, too narrow for it")
             << QStringLiteral("run the tests again") << true << 400 << "width" << QString() << 70;
         QTest::newRow("wrapped, wider") << words.repeated(3) << true << 150 << "width" << QString() << 500;
         QTest::newRow("wrapped, narrower") << words.repeated(3) << true << 500 << "width" << QString() << 160;
         QTest::newRow("one line, larger font") << shortText << true << 300 << "font" << QString() << 300;
-        QTest::newRow("wrapped, larger font") << words.repeated(2) << true << 300 << "font" << QString() << 300;
+        QTest::newRow("wrapped, larger font")
+            << words.repeated(2) << true << 300 << "font" << QString() << 300;
         QTest::newRow("unwrapped, another text")
             << QStringLiteral("claude") << false << 120 << "text" << QStringLiteral("codex") << 120;
         QTest::newRow("unwrapped, larger font")
@@ -74,7 +75,8 @@ private slots:
         else
             larger.setPointSizeF(larger.pointSizeF() * 1.5);
 
-        AIHooksRowText used(text, BrimlarkTheme::monoRegular13(), BrimlarkTheme::textPrimary(), nullptr, wrap);
+        AIHooksRowText used(text, BrimlarkTheme::monoRegular13(), BrimlarkTheme::textPrimary(), nullptr,
+                            wrap);
         const QImage before = measuredAndPainted(used, width);
         // Painted twice as it is, it paints the same.
         QCOMPARE(painted(used, width), before);
