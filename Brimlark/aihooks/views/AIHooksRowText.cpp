@@ -12,7 +12,7 @@
 
 AIHooksRowText::AIHooksRowText(const QString& text, const QFont& font, const QColor& color, QWidget* parent,
                                bool wrap)
-    : QLabel(text, parent) {
+    : QLabel(parent) {
     // As the kit's plain labels: texts from outside are never read as rich text, and a label
     // inside a button keeps the window's text role.
     setTextFormat(Qt::PlainText);
@@ -22,6 +22,8 @@ AIHooksRowText::AIHooksRowText(const QString& text, const QFont& font, const QCo
     shade.setColor(QPalette::WindowText, color);
     setPalette(shade);
     setWordWrap(wrap);
+    // Set last: each setting above would have the label take its text in again.
+    setText(text);
 }
 
 bool AIHooksRowText::plain() const {
