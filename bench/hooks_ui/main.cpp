@@ -1,7 +1,8 @@
 // The UI thread under hook traffic: hooks_ui [events]
 //  1. With the AI hooks page shown and 50 rows listed, the cost of each arriving event on the
 //     UI thread: the store, the page's update and the turn of the event loop that lays out and
-//     paints it. Target: p99 <= 0.5 ms.
+//     paints it. Target: p99 <= 0.5 ms. Beside it, the anchor: a bare label of the page's size
+//     whose text changes as often, the least a visible change on the UI thread costs.
 //  2. The longest the UI thread stalls while an 8 MB inbox is replaced five times, each time with
 //     new events, by a writer on a thread of its own (as measured by a 1 ms timer's late ticks).
 //     Target: <= 16 ms.
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -84,6 +86,34 @@ void spin(int ms) {
     loop.exec();
 }
 
+struct PerEvent {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+// The anchor: a plain label as large as the page, shown, its text set anew and painted once an
+// event. Out of line, so that a profile of the bench can tell its cost from the page's.
+[[gnu::noinline]] PerEvent bareLabel(int count) {
+    QLabel label;
+    label.setWordWrap(true);
+    label.resize(640, 400);
+    label.show();
+    spin(100);
+    PerEvent costs;
+    costs.wall.reserve(size_t(count));
+    costs.cpu.reserve(size_t(count));
+    QElapsedTimer timer;
+    for (int i = 0; i < count; ++i) {
+        const double cpuStart = threadCpuMs();
+        timer.start();
+        label.setText(QStringLiteral("editing file %1").arg(i));
+        QCoreApplication::processEvents();
+        costs.wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+        costs.cpu.push_back(threadCpuMs() - cpuStart);
+    }
+    return costs;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +122,8 @@ int main(int argc, char** argv) {
     // As the application runs: the hooks' debug lines off.
     QLoggingCategory::setFilterRules(QStringLiteral("com.brimlark.*.debug=false"));
     const int count = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 2000;
+
+    const PerEvent anchor = bareLabel(count);
 
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
@@ -137,6 +169,17 @@ int main(int argc, char** argv) {
                 percentile(updates, 0.5), percentile(updates, 0.99));
     std::printf("  the UI thread's CPU time per event: median %.3f ms, p99 %.3f ms\n", percentile(cpu, 0.5),
                 percentile(cpu, 0.99));
+    const double anchorP50 = percentile(anchor.wall, 0.5);
+    const double anchorP99 = percentile(anchor.wall, 0.99);
+    const double anchorCpu50 = percentile(anchor.cpu, 0.5);
+    const double anchorCpu99 = percentile(anchor.cpu, 0.99);
+    std::printf(
+        "  anchor, a bare label's text set and painted: median %.3f ms, p99 %.3f ms; CPU median %.3f ms, "
+        "p99 %.3f ms\n",
+        anchorP50, anchorP99, anchorCpu50, anchorCpu99);
+    std::printf("  the page beside the anchor: median %.2f x, p99 %.2f x; CPU median %.2f x, p99 %.2f x\n",
+                p50 / anchorP50, p99 / anchorP99, percentile(cpu, 0.5) / anchorCpu50,
+                percentile(cpu, 0.99) / anchorCpu99);
 
     // The inbox, replaced whole five times while a 1 ms timer measures how late the UI thread is.
     view.hide();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QSize>
+#include <QString>
 #include <QWidget>
 
 // The small round status light of the hook views.
@@ -16,4 +18,8 @@ protected:
 
 private:
     QColor m_color;
+    // The shared raster's name in the pixmap cache, and the size and scale it was named for.
+    QString m_key;
+    QSize m_keySize;
+    qreal m_keyScale = 0;
 };

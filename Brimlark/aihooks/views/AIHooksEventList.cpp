@@ -36,6 +36,10 @@ void AIHooksEventList::insertRow(int index, QWidget* row) {
         return;
     Row& added = m_rows[index];
     added.height = heightOf(row, m_placedWidth);
+    // A row on top pushes every other row down by its height: the list scrolls its children at
+    // once, which sends each its move but sets no geometry and invalidates no region per row.
+    if (index == 0 && restFromPlaced(1, 0))
+        scroll(0, added.height);
     int top = 0;
     for (int i = 0; i < index; ++i)
         top += m_rows.at(i).height;
@@ -69,6 +73,18 @@ void AIHooksEventList::placeFrom(int index, int top) {
         top += row.height;
     }
     setTotal(top);
+}
+
+bool AIHooksEventList::restFromPlaced(int index, int top) const {
+    if (index >= count())
+        return false;
+    for (int i = index; i < count(); ++i) {
+        const Row& row = m_rows.at(i);
+        if (row.height < 0 || row.widget->geometry() != QRect(0, top, m_placedWidth, row.height))
+            return false;
+        top += row.height;
+    }
+    return true;
 }
 
 void AIHooksEventList::placeAll() {

@@ -45,6 +45,9 @@ private:
     void placeAll();
     // Places the rows from `index` down, the row at `index` at `top`.
     void placeFrom(int index, int top);
+    // True when the rows from `index` down sit where they were placed, the first at `top`, and
+    // there is at least one.
+    bool restFromPlaced(int index, int top) const;
     void setTotal(int total);
     void measureWidths() const;
 

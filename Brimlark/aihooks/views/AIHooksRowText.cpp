@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextLine>
 
@@ -11,7 +12,7 @@
 
 AIHooksRowText::AIHooksRowText(const QString& text, const QFont& font, const QColor& color, QWidget* parent,
                                bool wrap)
-    : QLabel(text, parent) {
+    : QLabel(parent) {
     // As the kit's plain labels: texts from outside are never read as rich text, and a label
     // inside a button keeps the window's text role.
     setTextFormat(Qt::PlainText);
@@ -21,6 +22,8 @@ AIHooksRowText::AIHooksRowText(const QString& text, const QFont& font, const QCo
     shade.setColor(QPalette::WindowText, color);
     setPalette(shade);
     setWordWrap(wrap);
+    // Set last: each setting above would have the label take its text in again.
+    setText(text);
 }
 
 bool AIHooksRowText::plain() const {
@@ -107,6 +110,7 @@ QTextLayout& AIHooksRowText::shaped() const {
     m_breakless = !laid.contains(QChar::LineSeparator);
     m_unbrokenWidth = -1;
     m_layoutUnbroken = false;
+    m_unbrokenRuns.clear();
     const QFontMetricsF metrics(shown);
     m_leading = metrics.leading();
     m_overhang = std::max<qreal>(0, -metrics.minRightBearing()) + 1;
@@ -154,6 +158,10 @@ qreal AIHooksRowText::layOutLines(qreal lineWidth, qreal stopAt, qreal& widest) 
         return m_unbrokenHeight;
     }
     QTextLayout& layout = shaped();
+    // The unbroken line is what a one-line text paints at every width it fits in; its glyphs stay
+    // when the lines are broken for another width, so that painting never lays it out again.
+    if (m_layoutUnbroken && m_unbrokenRuns.isEmpty())
+        m_unbrokenRuns = layout.lineAt(0).glyphRuns();
     m_layoutUnbroken = false;
     m_laidOutArea = QRect();
     const qreal leading = m_leading;
@@ -213,15 +221,17 @@ void AIHooksRowText::paintEvent(QPaintEvent* event) {
     }
     const QRect area = contentsRect();
     QTextLayout& layout = shaped();
+    // Unwrapped, a line is as long as the text; lines past the label's bottom never show.
+    const qreal lineWidth = wordWrap() ? std::max<qreal>(0, area.width()) : qreal(0x01000000);
     if (m_laidOutArea != area) {
-        // Unwrapped, a line is as long as the text; lines past the label's bottom never show.
-        const qreal lineWidth = wordWrap() ? std::max<qreal>(0, area.width()) : qreal(0x01000000);
         m_laidOutHeight = layOutLines(lineWidth, area.height(), m_laidOutWidth);
-        // Measured unbroken, the line is drawn as laid out unbroken.
-        if (fitsOnOneLine(lineWidth) && !m_layoutUnbroken)
-            layOutUnbroken();
         m_laidOutArea = area;
     }
+    // Measured unbroken, the line is drawn as laid out unbroken, or from its kept glyphs.
+    const bool oneLine = fitsOnOneLine(lineWidth) && !m_layoutUnbroken;
+    if (oneLine && m_unbrokenRuns.isEmpty())
+        layOutUnbroken();
+    const bool fromRuns = oneLine && !m_layoutUnbroken;
 
     QPainter painter(this);
     painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
@@ -230,6 +240,11 @@ void AIHooksRowText::paintEvent(QPaintEvent* event) {
     // Text that does not fit is cut at the label's edges.
     if (!QRectF(area).contains(QRectF(origin, QSizeF(m_laidOutWidth, m_laidOutHeight))))
         painter.setClipRect(QRectF(area), Qt::IntersectClip);
+    if (fromRuns) {
+        for (const QGlyphRun& run : std::as_const(m_unbrokenRuns))
+            painter.drawGlyphRun(origin, run);
+        return;
+    }
     for (int i = 0; i < layout.lineCount(); ++i)
         layout.lineAt(i).draw(&painter, origin);
 }

@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QLabel>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QTextLayout>
@@ -79,6 +81,8 @@ private:
     mutable qreal m_unbrokenWidth = -1;
     mutable qreal m_unbrokenHeight = 0;
     mutable bool m_layoutUnbroken = false;
+    // The glyphs of the unbroken line, kept once lines were broken for a width it does not fit.
+    mutable QList<QGlyphRun> m_unbrokenRuns;
     // The size hints for the current text and font, once asked.
     mutable QSize m_sizeHint;
     mutable QSize m_minimumSizeHint;

@@ -150,7 +150,10 @@ QString AIHooksView::headerTitle() const {
 }
 
 QString AIHooksView::headerSubtitle() const {
-    const qsizetype count = m_service->presetFilteredEvents().size();
+    return subtitleFor(m_service->presetFilteredEvents().size());
+}
+
+QString AIHooksView::subtitleFor(qsizetype count) const {
     if (count > 0)
         return QString::number(count) + QStringLiteral(" event") +
                (count == 1 ? QString() : QStringLiteral("s"));
@@ -333,7 +336,8 @@ void AIHooksView::updateList() {
     m_listedIds.clear();
     for (const HookEvent& event : events)
         m_listedIds.append(event.id);
-    m_subtitle->setText(headerSubtitle());
+    // The listed events are the ones the preset lets through: counted here, not filtered again.
+    m_subtitle->setText(subtitleFor(events.size()));
 }
 
 void AIHooksView::rebuild() {

@@ -70,6 +70,8 @@ private:
     };
 
     Shown shownNow() const;
+    // The header's second line for `count` listed events.
+    QString subtitleFor(qsizetype count) const;
     // Rebuilds the page when what it would show differs from what it shows; a list that stays a
     // list is updated in place.
     void refresh();

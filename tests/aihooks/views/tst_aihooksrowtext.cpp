@@ -1,0 +1,103 @@
+#include "Brimlark/aihooks/views/AIHooksRowText.h"
+#include "Brimlark/kit/BrimlarkTheme.h"
+#include "tests/support/TestMain.h"
+
+#include <QImage>
+
+#include <memory>
+
+namespace {
+
+QImage painted(AIHooksRowText& text, int width) {
+    text.resize(width, text.heightForWidth(width));
+    QImage image(text.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(24, 24, 27));
+    text.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// Used as a list uses a row's text: its hints, its height at a few widths, then painted.
+QImage measuredAndPainted(AIHooksRowText& text, int width) {
+    (void)text.sizeHint();
+    (void)text.minimumSizeHint();
+    (void)text.heightForWidth(width / 2);
+    (void)text.heightForWidth(width);
+    return painted(text, width);
+}
+
+} // namespace
+
+class TestAIHooksRowText : public QObject {
+    Q_OBJECT
+private slots:
+    // A row's text keeps what it measured and laid out for each width; after its text, width or
+    // font changes it must measure and paint as one built that way from the start. A stale
+    // height clips the text or leaves a gap; stale kept glyphs paint the old words.
+    void sizeAndPaintFollowTextWidthAndFont_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("changedText");
+        QTest::addColumn<int>("changedWidth");
+        const QString words = QStringLiteral("edit the file and run the tests again ");
+        const QString shortText = QStringLiteral("editing file 12");
+        QTest::newRow("one line, another line")
+            << shortText << true << 400 << "text" << QStringLiteral("src/module_34.cpp") << 400;
+        QTest::newRow("one line, a text that wraps")
+            << shortText << true << 300 << "text" << words.repeated(3) << 300;
+        QTest::newRow("wrapped, one line") << words.repeated(3) << true << 300 << "text" << shortText << 300;
+        QTest::newRow("one line, the same length")
+            << QStringLiteral("edit a.cpp") << true << 300 << "text" << QStringLiteral("edit b.cpp") << 300;
+        QTest::newRow("one line, too narrow for it")
+            << QStringLiteral("run the tests again") << true << 400 << "width" << QString() << 70;
+        QTest::newRow("wrapped, wider") << words.repeated(3) << true << 150 << "width" << QString() << 500;
+        QTest::newRow("wrapped, narrower") << words.repeated(3) << true << 500 << "width" << QString() << 160;
+        QTest::newRow("one line, larger font") << shortText << true << 300 << "font" << QString() << 300;
+        QTest::newRow("wrapped, larger font")
+            << words.repeated(2) << true << 300 << "font" << QString() << 300;
+        QTest::newRow("unwrapped, another text")
+            << QStringLiteral("claude") << false << 120 << "text" << QStringLiteral("codex") << 120;
+        QTest::newRow("unwrapped, larger font")
+            << QStringLiteral("3 min. ago") << false << 120 << "font" << QString() << 120;
+    }
+
+    void sizeAndPaintFollowTextWidthAndFont() {
+        QFETCH(QString, text);
+        QFETCH(bool, wrap);
+        QFETCH(int, width);
+        QFETCH(QString, change);
+        QFETCH(QString, changedText);
+        QFETCH(int, changedWidth);
+        QFont larger = BrimlarkTheme::monoRegular13();
+        if (larger.pixelSize() > 0)
+            larger.setPixelSize(larger.pixelSize() * 3 / 2);
+        else
+            larger.setPointSizeF(larger.pointSizeF() * 1.5);
+
+        AIHooksRowText used(text, BrimlarkTheme::monoRegular13(), BrimlarkTheme::textPrimary(), nullptr,
+                            wrap);
+        const QImage before = measuredAndPainted(used, width);
+        // Painted twice as it is, it paints the same.
+        QCOMPARE(painted(used, width), before);
+
+        const QString finalText = change == QLatin1String("text") ? changedText : text;
+        const QFont finalFont = change == QLatin1String("font") ? larger : BrimlarkTheme::monoRegular13();
+        if (change == QLatin1String("text"))
+            used.setText(changedText);
+        else if (change == QLatin1String("font"))
+            used.setFont(larger);
+        AIHooksRowText fresh(finalText, finalFont, BrimlarkTheme::textPrimary(), nullptr, wrap);
+
+        QCOMPARE(used.sizeHint(), fresh.sizeHint());
+        QCOMPARE(used.minimumSizeHint(), fresh.minimumSizeHint());
+        QCOMPARE(used.heightForWidth(changedWidth), fresh.heightForWidth(changedWidth));
+        QCOMPARE(used.heightForWidth(width), fresh.heightForWidth(width));
+        const QImage after = painted(used, changedWidth);
+        QCOMPARE(after, painted(fresh, changedWidth));
+        QVERIFY(after != before);
+    }
+};
+
+BRIMLARK_TEST_MAIN(TestAIHooksRowText)
+#include "tst_aihooksrowtext.moc"
