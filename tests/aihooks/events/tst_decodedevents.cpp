@@ -54,8 +54,8 @@ private slots:
                 expected.append(QJsonDocument(event.toObject()).toJson(QJsonDocument::Compact));
             QTest::newRow(qPrintable(entry.value(QStringLiteral("name")).toString()))
                 << entry.value(QStringLiteral("body")).toString().toUtf8()
-                << entry.value(QStringLiteral("ok")).toBool() << entry.value(QStringLiteral("error")).toString()
-                << expected;
+                << entry.value(QStringLiteral("ok")).toBool()
+                << entry.value(QStringLiteral("error")).toString() << expected;
         }
     }
     void eachBodyDecodesAsRecorded() {
