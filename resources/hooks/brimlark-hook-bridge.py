@@ -3,13 +3,12 @@
 # its JSON payload on standard input. The bridge completes "source", "event", "timestamp" and
 # "status", and posts the payload once to Brimlark's endpoint on 127.0.0.1.
 #
-# It must be quick, quiet and harmless to the tool: the interpreter's start is most of its time,
-# so it imports only modules built into the interpreter (a plain socket also means no proxy
-# variable can send the payload elsewhere). A payload that is a plain JSON object is posted as the
-# tool wrote it, with the members the bridge adds written after its own; only one that is not, or
-# is too large to post whole, is read with the json module (which alone costs more than the rest
-# of the run). It bounds its own run (standard input 5 s and 8 MiB, network 2 s), prints nothing
-# and always exits with status 0. An event that cannot be delivered is dropped.
+# It must be quick, quiet and harmless to the tool. The interpreter's start is most of its run, so
+# it imports only modules built into the interpreter: the json module's own C reader and writer
+# rather than the module, whose import (regular expressions, enums) costs more than all the rest,
+# and a plain socket, which also means no proxy variable can send the payload elsewhere. It bounds
+# its own run (standard input 5 s and 8 MiB, network 2 s), prints nothing and always exits with
+# status 0. An event that cannot be delivered is dropped.
 #
 # Prompts, commands and file contents go only to a program of the user running the bridge: it
 # posts only when every socket listening for 127.0.0.1 at the port belongs to its own user (another
@@ -20,6 +19,12 @@ import os
 import select
 import sys
 import time
+
+try:
+    import _json
+except ImportError:
+    # An interpreter built without the json module's accelerator: the module does the same.
+    _json = None
 
 STDIN_SECONDS = 5.0
 # Far more than can be posted; what is read stops here, and a payload cut short is then posted
@@ -115,246 +120,55 @@ def read_input():
     return b"".join(chunks).decode("utf-8", "replace").strip()
 
 
+class JsonReadOptions:
+    """What the C reader asks of its owner: json.loads's defaults."""
+    strict = True
+    object_hook = None
+    object_pairs_hook = None
+    parse_float = float
+    parse_int = int
+    parse_constant = {"-Infinity": float("-inf"), "Infinity": float("inf"), "NaN": float("nan")}.__getitem__
+
+
+def json_loads(text):
+    """json.loads(text) for a text without white space around it."""
+    if _json is None:
+        import json
+        return json.loads(text)
+    # Raises StopIteration where no value starts, ValueError on a malformed one.
+    value, end = _json.make_scanner(JsonReadOptions)(text, 0)
+    if end != len(text):
+        raise ValueError("extra data at %d" % end)
+    return value
+
+
+def not_serializable(value):
+    raise TypeError("%s is not JSON serializable" % type(value).__name__)
+
+
+def json_dumps(value):
+    """json.dumps(value), byte for byte."""
+    if _json is None:
+        import json
+        return json.dumps(value)
+    if isinstance(value, str):
+        return _json.encode_basestring_ascii(value)
+    # Circular references checked, ", " and ": " between members, keys as given, NaN allowed.
+    write = _json.make_encoder({}, not_serializable, _json.encode_basestring_ascii, None, ": ", ", ",
+                               False, False, True)
+    return "".join(write(value, 0))
+
+
 def payload_of(text):
-    import json
     if not text:
         return {}
     try:
-        value = json.loads(text)
+        value = json_loads(text)
     except Exception:
         return {"message": text}
     if isinstance(value, dict):
         return value
     return {"message": str(value)}
-
-
-# Reading a payload without the json module. The scan below accepts only what it is sure the json
-# module reads as the same object, with no member twice; for anything else (a text that is no
-# object, NaN, an exponent, a key written with an escape, deep nesting) it gives up and the json
-# module decides, as it always did.
-JSON_SPACE = " \t\n\r"
-JSON_ESCAPES = "\"\\/bfnrt"
-HEX_DIGITS = "0123456789abcdefABCDEF"
-NUMBER_CHARACTERS = frozenset("0123456789+-.eE")
-MAX_PLAIN_DEPTH = 64
-# The control characters JSON allows outside texts; any other one anywhere makes the text no JSON.
-CONTROLS = bytes(range(32))
-OUTSIDE_CONTROLS = frozenset(b"\t\n\r")
-ALL_BUT_CONTROLS = bytes(range(32, 256))
-
-
-class NotPlain(Exception):
-    pass
-
-
-def text_end(text, start, controls):
-    """The index of the quote that closes the text opened before `start`, its escapes checked."""
-    end = text.find('"', start)
-    while end >= 0:
-        backslashes = 0
-        while text[end - 1 - backslashes] == "\\":
-            backslashes += 1
-        if backslashes % 2 == 0:
-            break
-        end = text.find('"', end + 1)
-    if end < 0:
-        raise NotPlain
-    if controls and ("\t" in text[start:end] or "\n" in text[start:end] or "\r" in text[start:end]):
-        raise NotPlain
-    escape = text.find("\\", start, end)
-    while escape >= 0:
-        kind = text[escape + 1]
-        if kind == "u":
-            digits = text[escape + 2:escape + 6]
-            if len(digits) != 4 or not all(digit in HEX_DIGITS for digit in digits):
-                raise NotPlain
-            escape = text.find("\\", escape + 6, end)
-        elif kind in JSON_ESCAPES:
-            escape = text.find("\\", escape + 2, end)
-        else:
-            raise NotPlain
-    return end
-
-
-def plain_members(text):
-    """The members of a JSON object text as {key: its value's JSON text}; None when not plain."""
-    if not text.startswith("{"):
-        return None
-    encoded_text = text.encode("utf-8")
-    controls = encoded_text.translate(None, ALL_BUT_CONTROLS)
-    if any(byte not in OUTSIDE_CONTROLS for byte in controls):
-        return None
-    members = {}
-    # Each open object and list: the keys seen in an object (None for a list).
-    open_values = []
-    size = len(text)
-    i = 0
-    try:
-        while True:
-            # At the start of a value.
-            while text[i] in JSON_SPACE:
-                i += 1
-            first = text[i]
-            value_start = i
-            if first == "{" or first == "[":
-                if len(open_values) == MAX_PLAIN_DEPTH:
-                    return None
-                open_values.append(set() if first == "{" else None)
-                i += 1
-                while text[i] in JSON_SPACE:
-                    i += 1
-                closing = "}" if first == "{" else "]"
-                if text[i] == closing:
-                    open_values.pop()
-                    i += 1
-                elif first == "{":
-                    i = key_of(text, i, open_values[-1], controls, len(open_values) == 1, members)
-                    continue
-                else:
-                    continue
-            elif first == '"':
-                i = text_end(text, i + 1, controls) + 1
-            elif first in "-0123456789":
-                i += 1
-                while i < size and text[i] in NUMBER_CHARACTERS:
-                    i += 1
-                if not plain_number(text[value_start:i]):
-                    return None
-            elif text.startswith("true", i):
-                i += 4
-            elif text.startswith("false", i):
-                i += 5
-            elif text.startswith("null", i):
-                i += 4
-            else:
-                return None
-            # After a value: the members of the outer object get their texts as they end.
-            while True:
-                if len(open_values) == 1 and members.get(None) is not None:
-                    key, start = members.pop(None)
-                    members[key] = text[start:i]
-                if not open_values:
-                    return members if i == size else None
-                while text[i] in JSON_SPACE:
-                    i += 1
-                separator = text[i]
-                keys = open_values[-1]
-                if separator == ",":
-                    i += 1
-                    if keys is not None:
-                        i = key_of(text, i, keys, controls, len(open_values) == 1, members)
-                    break
-                if separator != ("}" if keys is not None else "]"):
-                    return None
-                open_values.pop()
-                i += 1
-    except (IndexError, NotPlain):
-        return None
-
-
-def key_of(text, i, keys, controls, outer, members):
-    """Reads a member's key and its colon; the index of its value."""
-    while text[i] in JSON_SPACE:
-        i += 1
-    if text[i] != '"':
-        raise NotPlain
-    end = text_end(text, i + 1, controls)
-    key = text[i + 1:end]
-    if "\\" in key or key in keys:
-        raise NotPlain
-    keys.add(key)
-    i = end + 1
-    while text[i] in JSON_SPACE:
-        i += 1
-    if text[i] != ":":
-        raise NotPlain
-    i += 1
-    while text[i] in JSON_SPACE:
-        i += 1
-    if outer:
-        members[None] = (key, i)
-    return i
-
-
-def plain_number(number):
-    """Whether a number reads the same to any JSON reader: no exponent, nothing a float cannot hold."""
-    digits = number[1:] if number.startswith("-") else number
-    whole, point, fraction = digits.partition(".")
-    if not whole.isdigit() or not whole.isascii() or (len(whole) > 1 and whole.startswith("0")):
-        return False
-    if point and (not fraction.isdigit() or not fraction.isascii()):
-        return False
-    return len(number) <= 300
-
-
-def json_text(text):
-    """A text as the json module writes it, every character beyond ASCII escaped."""
-    if text.isascii() and text.isprintable() and '"' not in text and "\\" not in text:
-        return '"' + text + '"'
-    pieces = []
-    for character in text:
-        code = ord(character)
-        if character == '"' or character == "\\":
-            pieces.append("\\" + character)
-        elif 32 <= code < 127:
-            pieces.append(character)
-        elif character in "\b\f\n\r\t":
-            pieces.append({"\b": "\\b", "\f": "\\f", "\n": "\\n", "\r": "\\r", "\t": "\\t"}[character])
-        elif code > 0xFFFF:
-            code -= 0x10000
-            pieces.append("\\u%04x\\u%04x" % (0xD800 | (code >> 10), 0xDC00 | (code & 0x3FF)))
-        else:
-            pieces.append("\\u%04x" % code)
-    return '"' + "".join(pieces) + '"'
-
-
-def plain_text_value(value):
-    """The text a member's JSON holds, when it is a text without escapes; None otherwise."""
-    if value.startswith('"') and "\\" not in value:
-        return value[1:-1]
-    return None
-
-
-def plain_body(text, source, event):
-    """What complete() and body_of() would post, without the json module; None when it cannot tell."""
-    # Too long to post whole in any case: the json module cuts it.
-    if len(text) > MAX_BODY_BYTES:
-        return None
-    members = plain_members(text) if text else {}
-    if members is None:
-        return None
-    added = []
-    if "source" not in members:
-        added.append(("source", json_text(source)))
-    elif "client" not in members:
-        own = members["source"]
-        if own.startswith('"') and plain_text_value(own) is None:
-            return None
-        if not names_a_tool(plain_text_value(own)):
-            added.append(("client", json_text(source)))
-    if "event" not in members and event:
-        added.append(("event", json_text(event)))
-    if "timestamp" not in members:
-        added.append(("timestamp", json_text(utc_now())))
-    if "status" not in members:
-        named = event
-        if not named and "event" in members:
-            named = plain_text_value(members["event"])
-            if named is None:
-                return None
-        added.append(("status", json_text(status_for(named))))
-    if source == "claude" and "attended" not in members and \
-            os.environ.get("CLAUDE_CODE_SESSION_ATTENDED") == "0":
-        added.append(("attended", "false"))
-    tail = ", ".join('"%s": %s' % pair for pair in added)
-    if not members:
-        body = "{" + tail + "}"
-    elif tail:
-        body = text[:-1].rstrip(JSON_SPACE) + ", " + tail + "}"
-    else:
-        body = text
-    body = body.encode("utf-8")
-    return body if len(body) <= MAX_BODY_BYTES else None
 
 
 def names_a_tool(value):
@@ -441,8 +255,7 @@ def naming_input(value):
 
 
 def encoded(payload):
-    import json
-    return json.dumps(payload).encode("utf-8")
+    return json_dumps(payload).encode("utf-8")
 
 
 def body_of(payload):
@@ -549,13 +362,10 @@ def post(body, port):
 
 def main():
     source, event, port = parse_options(sys.argv[1:])
-    text = read_input()
-    body = plain_body(text, source, event)
-    if body is None:
-        body = body_of(complete(payload_of(text), source, event))
+    payload = complete(payload_of(read_input()), source, event)
     if not listener_is_own(port):
         return
-    post(body, port)
+    post(body_of(payload), port)
 
 
 if __name__ == "__main__":

@@ -412,9 +412,8 @@ private slots:
                      QJsonValue(QStringLiteral("the secret plan")));
     }
 
-    // What the bridge posted for each of these inputs when they were recorded, its own time aside:
-    // the same members with the same values (the endpoint reads no more of it), and where the
-    // endpoint cannot read it at all, the same bytes.
+    // What the bridge posted for each of these inputs when they were recorded, byte for byte, its
+    // own time aside.
     void postsWhatItPostedBefore_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("event");
@@ -462,21 +461,7 @@ private slots:
             QVERIFY2(match.hasMatch(), posted.left(300).constData());
             recorded.replace("@NOW@", match.captured(1).toLatin1());
         }
-        QJsonParseError error{};
-        const QJsonDocument expected = QJsonDocument::fromJson(recorded, &error);
-        if (error.error != QJsonParseError::NoError) {
-            QCOMPARE(posted, recorded);
-            return;
-        }
-        const QJsonDocument actual = QJsonDocument::fromJson(posted, &error);
-        QCOMPARE(error.error, QJsonParseError::NoError);
-        QCOMPARE(actual.object(), expected.object());
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        const QList<HookEvent> events = HookEventDecoder::decode(posted, now).events;
-        const QList<HookEvent> recordedEvents = HookEventDecoder::decode(recorded, now).events;
-        QCOMPARE(events.size(), 1);
-        QCOMPARE(events, recordedEvents);
-        QCOMPARE(events.first().toolInput, recordedEvents.first().toolInput);
+        QCOMPARE(posted, recorded);
     }
 
     // A tool that never closes standard input holds the bridge for the input deadline only.
