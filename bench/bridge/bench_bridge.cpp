@@ -1,8 +1,8 @@
 // Every "PreToolUse" and "PostToolUse" hook runs the bridge, and the AI tool waits for it. This
 // runs the installed bridge against a listener on an ephemeral loopback port, side by side with
 // a bare "python3 -c pass" found on the search path (as the hook command finds it) and
-// "/usr/bin/python3 -c pass" run directly, and prints the three medians. Target: the bridge's
-// median is at most the bare interpreter's plus 20 ms. The direct run shows what an interpreter
+// "/usr/bin/python3 -c pass" run directly, and prints the three medians and p99s. Target: the
+// bridge's median is at most the bare interpreter's plus 10 ms. The direct run shows what an interpreter
 // shim on the search path (pyenv, asdf, a virtual environment's wrapper) costs every hook: it
 // would hide in both of the other two. Exits 1 when the target is missed or a post went missing.
 
@@ -55,6 +55,11 @@ double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double p99(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * 99 / 100)];
 }
 
 } // namespace
@@ -136,13 +141,14 @@ int main(int argc, char** argv) {
     const double bareMedian = median(bareTimes);
     const double directMedian = median(directTimes);
     const double hookMedian = median(hookTimes);
-    const bool met = hookMedian <= bareMedian + 20.0;
+    const bool met = hookMedian <= bareMedian + 10.0;
     std::printf("runs: %d each, listener on 127.0.0.1:%u\n", runs, server.serverPort());
-    std::printf("/usr/bin/python3 -c pass median %7.2f ms (run directly)\n", directMedian);
-    std::printf("python3 -c pass   median %7.2f ms (found on the search path; %+.2f ms)\n", bareMedian,
-                bareMedian - directMedian);
-    std::printf("bridge            median %7.2f ms\n", hookMedian);
-    std::printf("difference               %7.2f ms (target <= 20 ms: %s)\n", hookMedian - bareMedian,
+    std::printf("/usr/bin/python3 -c pass median %7.2f ms, p99 %7.2f ms (run directly)\n", directMedian,
+                p99(directTimes));
+    std::printf("python3 -c pass   median %7.2f ms, p99 %7.2f ms (found on the search path; %+.2f ms)\n",
+                bareMedian, p99(bareTimes), bareMedian - directMedian);
+    std::printf("bridge            median %7.2f ms, p99 %7.2f ms\n", hookMedian, p99(hookTimes));
+    std::printf("difference               %7.2f ms (target <= 10 ms: %s)\n", hookMedian - bareMedian,
                 met ? "met" : "missed");
     std::printf("posts received: %d of %d\n", received - 1, runs);
     return met && received - 1 == runs ? 0 : 1;

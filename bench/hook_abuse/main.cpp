@@ -1,15 +1,17 @@
 // The hook endpoint under abusive local clients, beside nginx in the same run (Debian's
 // nginx-light, one worker, started here with bench/hook_abuse/nginx.conf). Not a test.
 //
-//   hook_abuse [seconds per load]        run it again under `taskset -c N` for the pinned figures
+//   hook_abuse [seconds per load] [loads]   run it again under `taskset -c N` for the pinned figures;
+//                                           `loads` runs only the first ones (1: the full rate)
 //
-// Four loads, each against both servers in turn: 8 clients posting at full rate; 200 slowloris
-// connections (a header line a second, never finished); 32 idle connections that reconnect every
-// 5 s; 10,000 connections held open. Beside each load a probe posts a real PreToolUse event every
-// 100 ms the way the bridge does (connect, a 2 ms pause, send, read the answer within 2 s); its
-// latency is the connect and the wait from sending to the answer.
-// Targets for Brimlark: >= 99 % of probe events delivered in every load, probe p99 <= 2 x nginx's
-// and never above 50 ms.
+// Four loads, each against both servers in turn (the full rate in five alternating rounds): 8 clients posting
+// at full rate; 200 slowloris connections (a header line a second, never finished); 32 idle connections that
+// reconnect every 5 s; 10,000 connections held open. Beside each load a probe posts a real PreToolUse event
+// every 100 ms the way the bridge does (connect, a 2 ms pause, send, read the answer within 2 s); its latency
+// is the connect and the wait from sending to the answer. Targets for Brimlark: >= 99 % of probe events
+// delivered in every load, probe p99 <= 2 x nginx's and never above 50 ms. Under the full rate, the events
+// the 8 clients get answered per second and the p99 of their exchanges (connect to close) are compared too:
+// >= 0.8 x nginx's throughput and p99 <= 2 x nginx's.
 #include "Brimlark/aihooks/AIHooksService.h"
 #include "Brimlark/core/AppState.h"
 #include "platform/Clock.h"
@@ -112,23 +114,52 @@ quint16 freePort() {
     return ntohs(address.sin_port);
 }
 
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(double(values.size()) * fraction))];
+}
+
 struct ProbeResult {
     int sent = 0;
     int delivered = 0;
-    double p50 = 0;
-    double p99 = 0;
+    std::vector<double> latencies;
+    // The full-rate clients' answered exchanges and the seconds they were counted over.
+    std::vector<double> exchanges;
+    double counted = 0;
+
+    double p50() const { return percentile(latencies, 0.5); }
+    double p99() const { return percentile(latencies, 0.99); }
+    double throughput() const { return counted > 0 ? double(exchanges.size()) / counted : 0; }
+    double loadP99() const { return percentile(exchanges, 0.99); }
+    void add(const ProbeResult& other) {
+        sent += other.sent;
+        delivered += other.delivered;
+        latencies.insert(latencies.end(), other.latencies.begin(), other.latencies.end());
+        exchanges.insert(exchanges.end(), other.exchanges.begin(), other.exchanges.end());
+        counted += other.counted;
+    }
 };
 
 // Runs `load` on its own threads for `seconds` while the probe posts every 100 ms.
 ProbeResult runLoad(quint16 port, int load, int seconds) {
     std::atomic<bool> stop{false};
+    std::atomic<bool> counting{false};
     std::vector<std::thread> threads;
+    std::vector<std::vector<double>> clientLatencies(8);
     switch (load) {
     case 0: // 8 clients at full rate
         for (int i = 0; i < 8; ++i)
-            threads.emplace_back([&] {
-                while (!stop)
-                    exchange(port);
+            threads.emplace_back([&, i] {
+                std::vector<double>& latencies = clientLatencies[size_t(i)];
+                latencies.reserve(1 << 20);
+                while (!stop) {
+                    const auto start = Clock_::now();
+                    if (exchange(port) && counting)
+                        latencies.push_back(
+                            std::chrono::duration<double, std::milli>(Clock_::now() - start).count());
+                }
             });
         break;
     case 1: // 200 slowloris connections
@@ -176,8 +207,10 @@ ProbeResult runLoad(quint16 port, int load, int seconds) {
     }
     std::this_thread::sleep_for(500ms);
     ProbeResult result;
-    std::vector<double> latencies;
-    const auto end = Clock_::now() + std::chrono::seconds(seconds);
+    std::vector<double>& latencies = result.latencies;
+    counting = true;
+    const auto begin = Clock_::now();
+    const auto end = begin + std::chrono::seconds(seconds);
     const QByteArray request = post();
     while (Clock_::now() < end) {
         const auto start = Clock_::now();
@@ -200,14 +233,14 @@ ProbeResult runLoad(quint16 port, int load, int seconds) {
         }
         std::this_thread::sleep_until(start + 100ms);
     }
+    counting = false;
+    const double counted = std::chrono::duration<double>(Clock_::now() - begin).count();
     stop = true;
     for (std::thread& thread : threads)
         thread.join();
-    if (!latencies.empty()) {
-        std::sort(latencies.begin(), latencies.end());
-        result.p50 = latencies[latencies.size() / 2];
-        result.p99 = latencies[std::min(latencies.size() - 1, size_t(double(latencies.size()) * 0.99))];
-    }
+    for (const std::vector<double>& client : clientLatencies)
+        result.exchanges.insert(result.exchanges.end(), client.begin(), client.end());
+    result.counted = counted;
     std::this_thread::sleep_for(1500ms);
     return result;
 }
@@ -219,6 +252,7 @@ int main(int argc, char** argv) {
     // As the application runs: the hooks' debug lines (one per accepted event) off.
     QLoggingCategory::setFilterRules(QStringLiteral("com.brimlark.*.debug=false"));
     const int seconds = argc > 1 ? std::max(2, atoi(argv[1])) : 10;
+    const int loads = argc > 2 ? std::clamp(atoi(argv[2]), 1, 4) : 4;
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = std::min<rlim_t>(files.rlim_max, 30000);
@@ -275,16 +309,34 @@ int main(int argc, char** argv) {
                                "32 idle connections reconnecting", "10,000 connections held open"};
         std::printf("hook_abuse: %d s per load, %s, Brimlark on %u, nginx on %u\n", seconds,
                     CPU_COUNT(&cpus) == 1 ? "pinned to one CPU" : "unpinned", brimlarkPort, nginxPort);
-        for (int load = 0; load < 4; ++load) {
-            const ProbeResult ours = runLoad(brimlarkPort, load, seconds);
-            const ProbeResult anchor = runLoad(nginxPort, load, seconds);
+        for (int load = 0; load < loads; ++load) {
+            // The full rate is what the machine's other work sways most: the servers take turns in
+            // five rounds, so that a change in that work falls on both.
+            ProbeResult ours;
+            ProbeResult anchor;
+            const int rounds = load == 0 ? 5 : 1;
+            for (int round = 0; round < rounds; ++round) {
+                ours.add(runLoad(brimlarkPort, load, std::max(2, seconds / rounds)));
+                anchor.add(runLoad(nginxPort, load, std::max(2, seconds / rounds)));
+            }
             const double delivered = ours.sent ? 100.0 * ours.delivered / ours.sent : 0;
-            const bool met =
-                delivered >= 99.0 && ours.p99 <= std::max(2.0 * anchor.p99, 0.0) && ours.p99 <= 50.0;
+            bool met =
+                delivered >= 99.0 && ours.p99() <= std::max(2.0 * anchor.p99(), 0.0) && ours.p99() <= 50.0;
             std::printf("%-34s Brimlark %3d/%3d delivered, p50 %6.2f ms, p99 %6.2f ms | nginx %3d/%3d, "
                         "p50 %6.2f ms, p99 %6.2f ms | %s\n",
-                        names[load], ours.delivered, ours.sent, ours.p50, ours.p99, anchor.delivered,
-                        anchor.sent, anchor.p50, anchor.p99, met ? "met" : "MISSED");
+                        names[load], ours.delivered, ours.sent, ours.p50(), ours.p99(), anchor.delivered,
+                        anchor.sent, anchor.p50(), anchor.p99(), met ? "met" : "MISSED");
+            if (load == 0) {
+                const double ratio = anchor.throughput() > 0 ? ours.throughput() / anchor.throughput() : 0;
+                const bool rateMet = ratio >= 0.8 && ours.loadP99() <= 2.0 * anchor.loadP99();
+                std::printf(
+                    "%-34s Brimlark %8.0f events/s, p99 %6.2f ms | nginx %8.0f events/s, p99 %6.2f ms "
+                    "| ratio %.2f, p99 %.2f x | %s\n",
+                    "  the 8 clients' exchanges", ours.throughput(), ours.loadP99(), anchor.throughput(),
+                    anchor.loadP99(), ratio, anchor.loadP99() > 0 ? ours.loadP99() / anchor.loadP99() : 0,
+                    rateMet ? "met" : "MISSED");
+                met = met && rateMet;
+            }
             std::fflush(stdout);
             if (!met)
                 exitCode = 1;

@@ -3,21 +3,28 @@
 # its JSON payload on standard input. The bridge completes "source", "event", "timestamp" and
 # "status", and posts the payload once to Brimlark's endpoint on 127.0.0.1.
 #
-# It must be quick, quiet and harmless to the tool: it imports only socket and json (a plain
-# socket also means no proxy variable can send the payload elsewhere), bounds its own run
-# (standard input 5 s and 8 MiB, network 2 s), prints nothing and always exits with status 0.
-# An event that cannot be delivered is dropped.
+# It must be quick, quiet and harmless to the tool. The interpreter's start is most of its run, so
+# it imports only modules built into the interpreter: the json module's own C reader and writer
+# rather than the module, whose import (regular expressions, enums) costs more than all the rest,
+# and a plain socket, which also means no proxy variable can send the payload elsewhere. It bounds
+# its own run (standard input 5 s and 8 MiB, network 2 s), prints nothing and always exits with
+# status 0. An event that cannot be delivered is dropped.
 #
 # Prompts, commands and file contents go only to a program of the user running the bridge: it
 # posts only when every socket listening for 127.0.0.1 at the port belongs to its own user (another
 # user's program could take the port while Brimlark is not running), and it holds its end of the
 # connection until Brimlark answers, so that Brimlark can tell whose program is posting.
-import json
+import _socket
 import os
 import select
-import socket
 import sys
 import time
+
+try:
+    import _json
+except ImportError:
+    # An interpreter built without the json module's accelerator: the module does the same.
+    _json = None
 
 STDIN_SECONDS = 5.0
 # Far more than can be posted; what is read stops here, and a payload cut short is then posted
@@ -113,11 +120,50 @@ def read_input():
     return b"".join(chunks).decode("utf-8", "replace").strip()
 
 
+class JsonReadOptions:
+    """What the C reader asks of its owner: json.loads's defaults."""
+    strict = True
+    object_hook = None
+    object_pairs_hook = None
+    parse_float = float
+    parse_int = int
+    parse_constant = {"-Infinity": float("-inf"), "Infinity": float("inf"), "NaN": float("nan")}.__getitem__
+
+
+def json_loads(text):
+    """json.loads(text) for a text without white space around it."""
+    if _json is None:
+        import json
+        return json.loads(text)
+    # Raises StopIteration where no value starts, ValueError on a malformed one.
+    value, end = _json.make_scanner(JsonReadOptions)(text, 0)
+    if end != len(text):
+        raise ValueError("extra data at %d" % end)
+    return value
+
+
+def not_serializable(value):
+    raise TypeError("%s is not JSON serializable" % type(value).__name__)
+
+
+def json_dumps(value):
+    """json.dumps(value), byte for byte."""
+    if _json is None:
+        import json
+        return json.dumps(value)
+    if isinstance(value, str):
+        return _json.encode_basestring_ascii(value)
+    # Circular references checked, ", " and ": " between members, keys as given, NaN allowed.
+    write = _json.make_encoder({}, not_serializable, _json.encode_basestring_ascii, None, ": ", ", ",
+                               False, False, True)
+    return "".join(write(value, 0))
+
+
 def payload_of(text):
     if not text:
         return {}
     try:
-        value = json.loads(text)
+        value = json_loads(text)
     except Exception:
         return {"message": text}
     if isinstance(value, dict):
@@ -209,7 +255,7 @@ def naming_input(value):
 
 
 def encoded(payload):
-    return json.dumps(payload).encode("utf-8")
+    return json_dumps(payload).encode("utf-8")
 
 
 def body_of(payload):
@@ -257,22 +303,24 @@ def table_address(data):
 
 
 LOOPBACK = bytes((127, 0, 0, 1))
-# The addresses a listener for 127.0.0.1 may be bound to, as each table writes them.
+# The addresses a listener for 127.0.0.1 may be bound to, as each table writes them. The tables are
+# read as bytes: a text decoder would cost an import.
 LOOPBACK_LISTENERS = (
-    ("/proc/net/tcp", (table_address(LOOPBACK), table_address(bytes(4)))),
-    ("/proc/net/tcp6", (table_address(bytes(10) + b"\xff\xff" + LOOPBACK), table_address(bytes(16)))),
+    (b"/proc/net/tcp", (table_address(LOOPBACK).encode(), table_address(bytes(4)).encode())),
+    (b"/proc/net/tcp6", (table_address(bytes(10) + b"\xff\xff" + LOOPBACK).encode(),
+                         table_address(bytes(16)).encode())),
 )
-LISTENING = "0A"
+LISTENING = b"0A"
 
 
 def listener_is_own(port):
     """Whether a socket listens for 127.0.0.1 at the port and every such socket is this user's."""
-    uid = str(os.getuid())
-    suffix = ":%04X" % port
+    uid = str(os.getuid()).encode()
+    suffix = b":%04X" % port
     found = False
     for path, addresses in LOOPBACK_LISTENERS:
         try:
-            with open(path, "r", encoding="ascii", errors="replace") as table:
+            with open(path, "rb") as table:
                 next(table, None)
                 for line in table:
                     fields = line.split()
@@ -285,7 +333,7 @@ def listener_is_own(port):
                     found = True
         except OSError:
             # Without IPv6 there is no second table; without the first, nothing can be told.
-            if path.endswith("tcp"):
+            if path.endswith(b"tcp"):
                 return False
     return found
 
@@ -298,7 +346,7 @@ def post(body, port):
             "Connection: close\r\n"
             "\r\n" % (port, len(body))).encode("ascii")
     deadline = time.monotonic() + NETWORK_SECONDS
-    connection = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    connection = _socket.socket(_socket.AF_INET, _socket.SOCK_STREAM)
     try:
         connection.settimeout(NETWORK_SECONDS)
         connection.connect(("127.0.0.1", port))

@@ -1,9 +1,28 @@
 #include "Brimlark/aihooks/endpoint/HookHttpRequest.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr QByteArrayView crlf("\r\n");
 constexpr QByteArrayView blankLine("\r\n\r\n");
+
+// The first "\r\n" at or after `from`, or -1. A request's head is read several times as it
+// arrives and is answered; finding each line's end by its line feed (memchr) keeps that cheap.
+qsizetype indexOfCrlf(QByteArrayView text, qsizetype from) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* at = begin + from;
+    while (at < end) {
+        const char* lineFeed = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
+        if (!lineFeed)
+            return -1;
+        if (lineFeed > begin + from && lineFeed[-1] == '\r')
+            return lineFeed - 1 - begin;
+        at = lineFeed + 1;
+    }
+    return -1;
+}
 
 QByteArrayView trimmedSpaces(QByteArrayView text) {
     while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\t'))
@@ -31,12 +50,12 @@ bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b) {
 
 // Calls `visit(name, value)` for each header line of `head` until it returns false.
 template <typename Visit> void forEachHeader(QByteArrayView head, Visit visit) {
-    qsizetype lineStart = head.indexOf(crlf);
+    qsizetype lineStart = indexOfCrlf(head, 0);
     if (lineStart < 0)
         return;
     lineStart += crlf.size();
     while (lineStart < head.size()) {
-        qsizetype lineEnd = head.indexOf(crlf, lineStart);
+        qsizetype lineEnd = indexOfCrlf(head, lineStart);
         if (lineEnd < 0)
             lineEnd = head.size();
         const QByteArrayView line = head.sliced(lineStart, lineEnd - lineStart);
@@ -50,10 +69,12 @@ template <typename Visit> void forEachHeader(QByteArrayView head, Visit visit) {
 } // namespace
 
 std::optional<qsizetype> HookHttpRequest::headEnd(QByteArrayView received) {
-    const qsizetype index = received.indexOf(blankLine);
-    if (index < 0)
-        return std::nullopt;
-    return index;
+    // The first line end that another follows at once.
+    for (qsizetype index = indexOfCrlf(received, 0); index >= 0; index = indexOfCrlf(received, index + 2)) {
+        if (received.sliced(index + crlf.size()).startsWith(crlf))
+            return index;
+    }
+    return std::nullopt;
 }
 
 bool HookHttpRequest::hasHeader(QByteArrayView head, QByteArrayView name) {

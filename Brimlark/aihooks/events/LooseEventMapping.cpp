@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimeZone>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <cstdlib>
@@ -19,26 +20,66 @@ using Status = HookEvent::Status;
 // The latest instant a hook event may carry: 9999-12-31T23:59:59Z.
 constexpr double maxSecondsSinceEpoch = 253402300799.0;
 
+// An object's members, read once. A mapping asks for some seventy keys, most of which an object
+// lacks, and a search of the object costs several decodings of its stored keys each time; here a
+// summary of the keys (a bit per key length and first and last letter) answers most absent ones
+// at once, and the rest are compared with the few keys read.
+class Members {
+public:
+    explicit Members(const QJsonObject& object) {
+        m_members.reserve(object.size());
+        for (auto it = object.constBegin(), end = object.constEnd(); it != end; ++it) {
+            m_members.append({it.key(), it.value()});
+            m_summary |= bit(m_members.last().first);
+        }
+    }
+
+    // The member's value, or nothing when the object has no such key.
+    template <typename Key> std::optional<QJsonValue> find(const Key& key) const {
+        if (!(m_summary & bit(key)))
+            return std::nullopt;
+        for (const auto& [name, value] : m_members)
+            if (name.size() == key.size() && name == key)
+                return value;
+        return std::nullopt;
+    }
+    // The member's value; undefined when the object has no such key.
+    template <typename Key> QJsonValue value(const Key& key) const {
+        return find(key).value_or(QJsonValue(QJsonValue::Undefined));
+    }
+
+private:
+    template <typename Key> static quint64 bit(const Key& key) {
+        const qsizetype size = key.size();
+        if (size == 0)
+            return 1;
+        const unsigned index =
+            unsigned(size) * 5u + unsigned(key.at(0).unicode()) * 3u + unsigned(key.at(size - 1).unicode());
+        return quint64(1) << (index & 63u);
+    }
+
+    QVarLengthArray<std::pair<QString, QJsonValue>, 32> m_members;
+    quint64 m_summary = 0;
+};
+
 // The alias rule: the first key that occurs decides, whatever its value.
-std::optional<QString> aliasText(const QJsonObject& object, std::initializer_list<QLatin1String> keys) {
+std::optional<QString> aliasText(const Members& object, std::initializer_list<QLatin1String> keys) {
     for (const QLatin1String key : keys) {
-        const auto it = object.constFind(key);
-        if (it != object.constEnd())
-            return LooseEventMapping::stringValue(it.value());
+        if (const std::optional<QJsonValue> value = object.find(key))
+            return LooseEventMapping::stringValue(*value);
     }
     return std::nullopt;
 }
 
-std::optional<QJsonValue> aliasValue(const QJsonObject& object, std::initializer_list<QLatin1String> keys) {
+std::optional<QJsonValue> aliasValue(const Members& object, std::initializer_list<QLatin1String> keys) {
     for (const QLatin1String key : keys) {
-        const auto it = object.constFind(key);
-        if (it != object.constEnd())
-            return it.value();
+        if (std::optional<QJsonValue> value = object.find(key))
+            return value;
     }
     return std::nullopt;
 }
 
-std::optional<QString> ownText(const QJsonObject& object, QLatin1String key) {
+std::optional<QString> ownText(const Members& object, QLatin1String key) {
     return LooseEventMapping::stringValue(object.value(key));
 }
 
@@ -68,7 +109,7 @@ QString lastPathComponent(const QString& path) {
     return slash < 0 ? trimmed : trimmed.mid(slash + 1);
 }
 
-std::optional<QString> detailFor(const QJsonObject& object, const std::optional<QString>& message,
+std::optional<QString> detailFor(const Members& object, const std::optional<QString>& message,
                                  const std::optional<QString>& eventName,
                                  const std::optional<QString>& notificationType,
                                  const std::optional<QString>& cwd, const QString& title) {
@@ -125,18 +166,24 @@ bool elicits(const HookEvent& event) {
 
 // A permission request of a session nobody attends (Claude Code's "-p"): the tool refuses it by
 // itself at once, so nothing is asking.
-bool unanswerable(const QJsonObject& object, const HookEvent& event) {
+bool unanswerable(const Members& object, const HookEvent& event) {
     return isEvent(event, QLatin1String("permissionrequest")) &&
            object.value(QLatin1String("attended")) == QJsonValue(false);
 }
 
 // The first question of a question tool's input ("questions": [{"question": ...}]).
-std::optional<QString> firstQuestion(const QJsonObject& object) {
+std::optional<QString> firstQuestion(const Members& object) {
     const QJsonValue questions =
         object.value(QLatin1String("tool_input")).toObject().value(QLatin1String("questions"));
     return LooseEventMapping::stringValue(
         questions.toArray().at(0).toObject().value(QLatin1String("question")));
 }
+
+HookEvent::Source inferSourceOf(const Members& object);
+QString makeTitleOf(const Members& object, const std::optional<QString>& rawStatus,
+                    const std::optional<QString>& eventName, const std::optional<QString>& toolName,
+                    HookEvent::Source source);
+std::optional<HookEvent::Action> parseActionOf(HookEvent::Action::Kind kind, const Members& object);
 
 } // namespace
 
@@ -163,6 +210,12 @@ std::optional<QString> LooseEventMapping::stringValue(const QJsonValue& value) {
 }
 
 HookEvent::Source LooseEventMapping::inferSource(const QJsonObject& object) {
+    return inferSourceOf(Members(object));
+}
+
+namespace {
+
+HookEvent::Source inferSourceOf(const Members& object) {
     static const QLatin1String keys[] = {
         QLatin1String("source"),  QLatin1String("client"), QLatin1String("app_name"), QLatin1String("app"),
         QLatin1String("agent"),   QLatin1String("origin"), QLatin1String("provider"), QLatin1String("title"),
@@ -189,6 +242,8 @@ HookEvent::Source LooseEventMapping::inferSource(const QJsonObject& object) {
         return Source::claude;
     return Source::other;
 }
+
+} // namespace
 
 HookEvent::Status LooseEventMapping::inferStatus(const std::optional<QString>& rawStatus,
                                                  const std::optional<QString>& eventName) {
@@ -260,13 +315,21 @@ HookEvent::Status LooseEventMapping::inferStatus(const std::optional<QString>& r
 QString LooseEventMapping::makeTitle(const QJsonObject& object, const std::optional<QString>& rawStatus,
                                      const std::optional<QString>& eventName,
                                      const std::optional<QString>& toolName, HookEvent::Source source) {
+    return makeTitleOf(Members(object), rawStatus, eventName, toolName, source);
+}
+
+namespace {
+
+QString makeTitleOf(const Members& object, const std::optional<QString>& rawStatus,
+                    const std::optional<QString>& eventName, const std::optional<QString>& toolName,
+                    HookEvent::Source source) {
     if (std::optional<QString> own = ownText(object, QLatin1String("title")))
         return *own;
     const QString tool = toolName.value_or(QString()).toLower();
     const QString event = eventName.value_or(QString()).toLower();
     const auto named = [&](QLatin1String name) { return eventName && *eventName == name; };
 
-    switch (inferStatus(rawStatus, eventName)) {
+    switch (LooseEventMapping::inferStatus(rawStatus, eventName)) {
     case Status::idle:
         return eventName ? event : QStringLiteral("idle");
     case Status::asking:
@@ -326,6 +389,8 @@ QString LooseEventMapping::makeTitle(const QJsonObject& object, const std::optio
     return event;
 }
 
+} // namespace
+
 std::optional<QDateTime> LooseEventMapping::parseDate(const QJsonValue& value) {
     const std::optional<QString> text = stringValue(value);
     if (!text)
@@ -345,17 +410,20 @@ std::optional<QDateTime> LooseEventMapping::parseDate(const QJsonValue& value) {
     return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), QTimeZone::utc());
 }
 
-std::optional<QString> LooseEventMapping::firstString(const QJsonObject& object, const QStringList& keys) {
+namespace {
+
+template <typename Object>
+std::optional<QString> firstStringOf(const Object& object, const QStringList& keys) {
     for (const QString& key : keys) {
-        if (std::optional<QString> text = stringValue(object.value(key)))
+        if (std::optional<QString> text = LooseEventMapping::stringValue(object.value(key)))
             return text;
     }
     return std::nullopt;
 }
 
-std::optional<QUrl> LooseEventMapping::firstURL(const QJsonObject& object, const QStringList& keys) {
+template <typename Object> std::optional<QUrl> firstURLOf(const Object& object, const QStringList& keys) {
     for (const QString& key : keys) {
-        const std::optional<QString> text = stringValue(object.value(key));
+        const std::optional<QString> text = LooseEventMapping::stringValue(object.value(key));
         if (!text)
             continue;
         const QUrl url(*text, QUrl::StrictMode);
@@ -365,8 +433,24 @@ std::optional<QUrl> LooseEventMapping::firstURL(const QJsonObject& object, const
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<QString> LooseEventMapping::firstString(const QJsonObject& object, const QStringList& keys) {
+    return firstStringOf(object, keys);
+}
+
+std::optional<QUrl> LooseEventMapping::firstURL(const QJsonObject& object, const QStringList& keys) {
+    return firstURLOf(object, keys);
+}
+
 std::optional<HookEvent::Action> LooseEventMapping::parseAction(HookEvent::Action::Kind kind,
                                                                 const QJsonObject& object) {
+    return parseActionOf(kind, Members(object));
+}
+
+namespace {
+
+std::optional<HookEvent::Action> parseActionOf(HookEvent::Action::Kind kind, const Members& object) {
     struct Keys {
         QStringList titles, commands, urls, nested;
         QString defaultTitle;
@@ -394,11 +478,11 @@ std::optional<HookEvent::Action> LooseEventMapping::parseAction(HookEvent::Actio
                                         QStringLiteral("link")};
 
     const Keys& keys = kind == HookEvent::Action::Kind::approve ? approve : deny;
-    const QString flatTitle = firstString(object, keys.titles).value_or(keys.defaultTitle);
-    const std::optional<QString> flatCommand = firstString(object, keys.commands);
-    const std::optional<QUrl> flatUrl = firstURL(object, keys.urls);
+    const std::optional<QString> flatCommand = firstStringOf(object, keys.commands);
+    const std::optional<QUrl> flatUrl = firstURLOf(object, keys.urls);
+    const auto flatTitle = [&] { return firstStringOf(object, keys.titles).value_or(keys.defaultTitle); };
     if (flatCommand || flatUrl)
-        return HookEvent::Action{kind, flatTitle, flatCommand, flatUrl};
+        return HookEvent::Action{kind, flatTitle(), flatCommand, flatUrl};
 
     const QJsonValue actions = object.value(QLatin1String("actions"));
     if (!actions.isObject())
@@ -409,14 +493,16 @@ std::optional<HookEvent::Action> LooseEventMapping::parseAction(HookEvent::Actio
         if (!entry.isObject())
             continue;
         const QJsonObject nested = entry.toObject();
-        const std::optional<QString> command = firstString(nested, nestedCommands);
-        const std::optional<QUrl> url = firstURL(nested, nestedUrls);
+        const std::optional<QString> command = firstStringOf(nested, nestedCommands);
+        const std::optional<QUrl> url = firstURLOf(nested, nestedUrls);
         if (command || url)
-            return HookEvent::Action{kind, firstString(nested, nestedTitles).value_or(flatTitle), command,
+            return HookEvent::Action{kind, firstStringOf(nested, nestedTitles).value_or(flatTitle()), command,
                                      url};
     }
     return std::nullopt;
 }
+
+} // namespace
 
 QString LooseEventMapping::secondsText(const QDateTime& instant) {
     const double seconds = double(instant.toMSecsSinceEpoch()) / 1000.0;
@@ -426,9 +512,10 @@ QString LooseEventMapping::secondsText(const QDateTime& instant) {
     return text;
 }
 
-HookEvent LooseEventMapping::eventFromDictionary(const QJsonObject& object, const QDateTime& now) {
+HookEvent LooseEventMapping::eventFromDictionary(const QJsonObject& json, const QDateTime& now) {
+    const Members object(json);
     HookEvent event;
-    event.source = inferSource(object);
+    event.source = inferSourceOf(object);
     event.rawStatus = aliasText(object, {QLatin1String("status")});
     event.eventName =
         aliasText(object, {QLatin1String("event"), QLatin1String("hook_event"), QLatin1String("event_name")});
@@ -467,7 +554,7 @@ HookEvent LooseEventMapping::eventFromDictionary(const QJsonObject& object, cons
     else if (unanswerable(object, event))
         statusWord = QStringLiteral("denied");
 
-    const QString title = makeTitle(object, statusWord, event.eventName, event.toolName, event.source);
+    const QString title = makeTitleOf(object, statusWord, event.eventName, event.toolName, event.source);
     event.title = title;
     event.detail =
         detailFor(object, event.message, event.eventName, event.notificationType, event.cwd, title);
@@ -497,7 +584,7 @@ HookEvent LooseEventMapping::eventFromDictionary(const QJsonObject& object, cons
     }
 
     event.status = inferStatus(statusWord, event.eventName);
-    event.approveAction = parseAction(HookEvent::Action::Kind::approve, object);
-    event.denyAction = parseAction(HookEvent::Action::Kind::deny, object);
+    event.approveAction = parseActionOf(HookEvent::Action::Kind::approve, object);
+    event.denyAction = parseActionOf(HookEvent::Action::Kind::deny, object);
     return event;
 }

@@ -68,6 +68,12 @@ public:
         : m_epollFd(epollFd), m_listenFd(listenFd), m_options(options), m_protocol(protocol),
           m_openConnections(openConnections) {
         m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        // Every connection's own end is the listening socket's address and port: it is bound to
+        // 127.0.0.1, not to any address.
+        socklen_t length = sizeof m_local;
+        if (::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&m_local), &length) < 0 ||
+            m_local.sin_family != AF_INET)
+            m_local.sin_family = AF_UNSPEC;
     }
 
     ~Loop() {
@@ -293,17 +299,17 @@ private:
             ::send(connection.fd, interim.constData(), size_t(interim.size()), MSG_NOSIGNAL);
     }
 
-    // The user owning the client's end of the connection, when the system can tell.
+    // The user owning the client's end of the connection, when the system can tell. Its own end
+    // is the listening socket's; the client's end is asked for now, which also finds a client
+    // that has gone.
     std::optional<quint32> peerOwner(int fd) {
-        sockaddr_in local{};
         sockaddr_in remote{};
-        socklen_t localLength = sizeof local;
         socklen_t remoteLength = sizeof remote;
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) < 0 ||
+        if (m_local.sin_family != AF_INET ||
             ::getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteLength) < 0 ||
-            local.sin_family != AF_INET || remote.sin_family != AF_INET)
+            remote.sin_family != AF_INET)
             return std::nullopt;
-        return m_owners.ownerOfConnection(local, remote);
+        return m_owners.ownerOfConnection(m_local, remote);
     }
 
     void respond(Connection& connection, RequestFraming framing, bool lingering) {
@@ -430,6 +436,7 @@ private:
     const LoopbackListener::Protocol& m_protocol;
     std::atomic<int>& m_openConnections;
     int m_reserveFd = -1;
+    sockaddr_in m_local{};
     // The open connections by descriptor (descriptors are small and reused, so this stays short).
     std::vector<std::unique_ptr<Connection>> m_byFd;
     // The open connections' descriptors, in the order they were accepted.

@@ -35,13 +35,7 @@ struct CaptureServer {
                 const qsizetype index = requests.size() - 1;
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, index] {
                     requests[index] += socket->readAll();
-                    const QByteArray& request = requests[index];
-                    const qsizetype head = request.indexOf("\r\n\r\n");
-                    const QRegularExpressionMatch length =
-                        QRegularExpression(QStringLiteral("Content-Length: (\\d+)"))
-                            .match(QString::fromLatin1(request));
-                    if (head >= 0 && length.hasMatch() &&
-                        request.size() - head - 4 >= length.captured(1).toLongLong()) {
+                    if (whole(index)) {
                         socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
                         socket->disconnectFromHost();
                     }
@@ -50,6 +44,14 @@ struct CaptureServer {
             }
         });
         server.listen(QHostAddress::LocalHost, 0);
+    }
+    // Whether the request has come whole, its body as long as its Content-Length says.
+    bool whole(qsizetype i = 0) const {
+        const QByteArray request = requests.value(i);
+        const qsizetype head = request.indexOf("\r\n\r\n");
+        const QRegularExpressionMatch length =
+            QRegularExpression(QStringLiteral("Content-Length: (\\d+)")).match(QString::fromLatin1(request));
+        return head >= 0 && length.hasMatch() && request.size() - head - 4 >= length.captured(1).toLongLong();
     }
     QJsonObject body(qsizetype i = 0) const { return QJsonDocument::fromJson(bodyBytes(i)).object(); }
     QByteArray bodyBytes(qsizetype i = 0) const {
@@ -77,14 +79,14 @@ private:
 
     // Runs the bridge as a hook does, the event loop running meanwhile.
     Run bridge(const QString& event, quint16 port, const QByteArray& input, bool closeInput = true,
-               const QStringList& environment = {}) {
+               const QStringList& environment = {}, const QString& source = QStringLiteral("claude")) {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("CLAUDE_CODE_SESSION_ATTENDED"));
         for (const QString& pair : environment)
             env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
         process.setProcessEnvironment(env);
-        QStringList arguments{QStringLiteral("python3"), m_script, QStringLiteral("--source"),
-                              QStringLiteral("claude")};
+        QStringList arguments{QStringLiteral("python3"), m_script, QStringLiteral("--source"), source};
         if (!event.isEmpty())
             arguments << QStringLiteral("--event") << event;
         arguments << QStringLiteral("--port") << QString::number(port);
@@ -408,6 +410,58 @@ private slots:
                  0);
         QTRY_COMPARE(capture.body().value(QStringLiteral("prompt")),
                      QJsonValue(QStringLiteral("the secret plan")));
+    }
+
+    // What the bridge posted for each of these inputs when they were recorded, byte for byte, its
+    // own time aside.
+    void postsWhatItPostedBefore_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("recorded");
+        QFile file(QStringLiteral(BRIMLARK_BRIDGE_POSTS));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonArray entries = QJsonDocument::fromJson(file.readAll()).array();
+        QVERIFY(entries.size() > 50);
+        for (const QJsonValue& value : entries) {
+            const QJsonObject entry = value.toObject();
+            QStringList environment;
+            for (const QJsonValue& pair : entry.value(QStringLiteral("environment")).toArray())
+                environment.append(pair.toString());
+            const QByteArray input =
+                entry.contains(QStringLiteral("input_base64"))
+                    ? QByteArray::fromBase64(
+                          entry.value(QStringLiteral("input_base64")).toString().toLatin1())
+                    : entry.value(QStringLiteral("input")).toString().toUtf8();
+            QTest::newRow(qPrintable(entry.value(QStringLiteral("name")).toString()))
+                << entry.value(QStringLiteral("source")).toString()
+                << entry.value(QStringLiteral("event")).toString() << environment << input
+                << entry.value(QStringLiteral("posted")).toString().toUtf8();
+        }
+    }
+    void postsWhatItPostedBefore() {
+        QFETCH(QString, source);
+        QFETCH(QString, event);
+        QFETCH(QStringList, environment);
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, recorded);
+        CaptureServer capture;
+        const Run run = bridge(event, capture.server.serverPort(), input, true, environment, source);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.output, QByteArray());
+        QTRY_VERIFY(capture.whole());
+        const QByteArray posted = capture.bodyBytes();
+        QVERIFY(posted.size() <= 60000);
+        // The bridge's own time, where it added one, is the time of this run.
+        if (recorded.contains("\"@NOW@\"")) {
+            static const QRegularExpression time(QStringLiteral(
+                "\"timestamp\": ?\"(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(\\.\\d{6})?Z)\""));
+            const QRegularExpressionMatch match = time.match(QString::fromUtf8(posted));
+            QVERIFY2(match.hasMatch(), posted.left(300).constData());
+            recorded.replace("@NOW@", match.captured(1).toLatin1());
+        }
+        QCOMPARE(posted, recorded);
     }
 
     // A tool that never closes standard input holds the bridge for the input deadline only.
