@@ -79,13 +79,17 @@ void InteractionEngine::close() {
     setMode(Mode::hidden());
 }
 
-void InteractionEngine::hover(bool inside) {
+void InteractionEngine::hover(bool inside, HoverWatcher watcher) {
+    m_insideFor[static_cast<int>(watcher)] = inside;
+    // One watcher losing the pointer while the other still has it is no exit: a close that holds
+    // the hover opening back must not be undone by the panel shrinking away from a resting pointer.
+    const bool gone = !m_insideFor[0] && !m_insideFor[1];
     switch (m_mode.kind()) {
     case Mode::Kind::hidden:
         if (inside) {
             if (!m_suppressHoverActivationUntilExit)
                 scheduleHoverActivation();
-        } else {
+        } else if (gone) {
             m_hoverActivationTimer->stop();
             m_suppressHoverActivationUntilExit = false;
         }
@@ -94,7 +98,7 @@ void InteractionEngine::hover(bool inside) {
         if (m_lastOpenTrigger == InteractionTrigger::hover) {
             if (inside)
                 cancelHideAfterPeek();
-            else
+            else if (gone)
                 m_suppressHoverActivationUntilExit = false;
         }
         break;
@@ -102,6 +106,10 @@ void InteractionEngine::hover(bool inside) {
     case Mode::Kind::advanced:
         break;
     }
+}
+
+void InteractionEngine::cancelHoverActivation() {
+    m_hoverActivationTimer->stop();
 }
 
 double InteractionEngine::clampedHoverDelay() const {

@@ -468,7 +468,7 @@ void NotchWindowManager::handlePointer(const QPoint& position) {
     if (!screen) {
         if (m_hoverRegionActive) {
             m_hoverRegionActive = false;
-            m_engine.hover(false);
+            m_engine.hover(false, InteractionEngine::HoverWatcher::desktop);
         }
         return;
     }
@@ -484,7 +484,7 @@ void NotchWindowManager::updateHoverRegion(const QPoint& position, const ScreenD
     if (!m_services.appState->hoverToPeekEnabled()) {
         if (m_hoverRegionActive) {
             m_hoverRegionActive = false;
-            m_engine.hover(false);
+            m_engine.hover(false, InteractionEngine::HoverWatcher::desktop);
         }
         return;
     }
@@ -499,11 +499,17 @@ void NotchWindowManager::updateHoverRegion(const QPoint& position, const ScreenD
                          m_hostingView->hoverOpensAt(m_hostingView->mapFromGlobal(position)));
     if (inside == m_hoverRegionActive)
         return;
+    // A close that holds the hover opening back lasts until the pointer leaves the closed panel: a
+    // status pill reaches below and beside the notch's region, and a pointer resting on it (where
+    // the open panel was scrolled shut) has not gone anywhere.
+    if (!inside && !isOpen(mode) && m_engine.suppressHoverActivationUntilExit() && m_panel &&
+        QRectF(m_panel->geometry()).contains(QPointF(position)))
+        return;
     // The pointer nears the closed notch: note where the keyboard is before a click could move it.
     if (inside && !isOpen(mode))
         rememberFocus();
     m_hoverRegionActive = inside;
-    m_engine.hover(inside);
+    m_engine.hover(inside, InteractionEngine::HoverWatcher::desktop);
 }
 
 void NotchWindowManager::handleMouseDown(Qt::MouseButton button, const QPoint& position) {
