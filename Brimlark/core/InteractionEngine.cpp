@@ -91,7 +91,9 @@ void InteractionEngine::hover(bool inside, HoverWatcher watcher) {
                 scheduleHoverActivation();
         } else if (gone) {
             m_hoverActivationTimer->stop();
-            m_suppressHoverActivationUntilExit = false;
+            // A report from a window that moved or changed under a resting pointer is no leaving.
+            if (!m_suppressHoverActivationUntilExit || !m_pointerStays || !m_pointerStays())
+                m_suppressHoverActivationUntilExit = false;
         }
         break;
     case Mode::Kind::basic:

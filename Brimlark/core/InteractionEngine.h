@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class AppState;
@@ -78,6 +79,10 @@ public:
     void hover(bool inside, HoverWatcher watcher = HoverWatcher::panel);
     // Drops a hover opening that waits for its delay, as when the pointer's click went elsewhere.
     void cancelHoverActivation();
+    // Answers whether the pointer is still on the closed notch: its panel (a status pill reaches
+    // below the hover region) or the notch's hover region. While it says so, the pointer reported
+    // gone has not left, and the hold on the hover opening stays. Empty: every report counts.
+    void setPointerStaysCheck(std::function<bool()> check) { m_pointerStays = std::move(check); }
     // Page backward or forward in advanced mode, wrapping; ignored elsewhere or for pageCount < 1.
     void previousPage(int pageCount);
     void nextPage(int pageCount);
@@ -106,6 +111,7 @@ private:
     bool m_suppressHoverActivationUntilExit = false;
     // What each watcher last reported, indexed by HoverWatcher.
     bool m_insideFor[2] = {false, false};
+    std::function<bool()> m_pointerStays;
 };
 
 Q_DECLARE_METATYPE(InteractionEngine::Mode)

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QParallelAnimationGroup>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -157,6 +158,15 @@ void NotchWindowManager::setup() {
     }
     observeModeAndContent();
     watchScreensAndPointer();
+    m_engine.setPointerStaysCheck(
+        [self = QPointer<NotchWindowManager>(this)] { return self && self->pointerOnClosedNotch(); });
+}
+
+bool NotchWindowManager::pointerOnClosedNotch() const {
+    const QPoint position = m_globalInput.pointerPosition();
+    if (m_panel && m_panel->isVisible() && m_panel->geometry().contains(position))
+        return true;
+    return m_currentScreen && closedHoverRegion(*m_currentScreen).contains(QPointF(position));
 }
 
 void NotchWindowManager::setupHaloWindow() {
@@ -485,6 +495,8 @@ void NotchWindowManager::updateHoverRegion(const QPoint& position, const ScreenD
         if (m_hoverRegionActive) {
             m_hoverRegionActive = false;
             m_engine.hover(false, InteractionEngine::HoverWatcher::desktop);
+            // Nothing opens by hover now: there is nothing left to hold back.
+            m_engine.setSuppressHoverActivationUntilExit(false);
         }
         return;
     }
@@ -498,12 +510,6 @@ void NotchWindowManager::updateHoverRegion(const QPoint& position, const ScreenD
                         (isOpen(mode) || !m_hostingView ||
                          m_hostingView->hoverOpensAt(m_hostingView->mapFromGlobal(position)));
     if (inside == m_hoverRegionActive)
-        return;
-    // A close that holds the hover opening back lasts until the pointer leaves the closed panel: a
-    // status pill reaches below and beside the notch's region, and a pointer resting on it (where
-    // the open panel was scrolled shut) has not gone anywhere.
-    if (!inside && !isOpen(mode) && m_engine.suppressHoverActivationUntilExit() && m_panel &&
-        QRectF(m_panel->geometry()).contains(QPointF(position)))
         return;
     // The pointer nears the closed notch: note where the keyboard is before a click could move it.
     if (inside && !isOpen(mode))
