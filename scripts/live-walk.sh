@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # A new user's first session, end to end, on a private 1920x1080 X server under openbox with a
 # private session bus and a throw-away HOME (settings, data, calendars, autostart and lock all
-# inside it): onboarding, the basic panel (calculator, timer, now playing, next event), the global
-# shortcuts and the six advanced pages (a note, a quick-added reminder, the app batch), a file
-# dropped on the notch beside one whose name is not UTF-8 (refused, and told), a recorded
-# shortcut, the settings window and launch at login, showing the desktop, a hook event asking for
-# input, SIGTERM, the start after it and a second start beside it. Every step saves a root-window
-# screenshot and writes "PASS", "FAIL" or "LOOK" (judged from the screenshot only) to results.txt.
+# inside it): onboarding, the basic panel (calculator, timer, the wheel over the notch, now playing,
+# next event), the global shortcuts and the six advanced pages (a note, a quick-added reminder, the
+# app batch), a file dropped on the notch beside one whose name is not UTF-8 (refused, and told), a
+# recorded shortcut, the settings window and launch at login, showing the desktop, a hook event
+# asking for input, SIGTERM, the start after it and a second start beside it. Every step saves a
+# root-window screenshot and writes "PASS", "FAIL" or "LOOK" (judged from the screenshot only) to
+# results.txt.
 #   scripts/live-walk.sh [build dir] [output dir]
 # Needs xvfb-run, openbox, xdotool, ImageMagick (import, convert, compare), dbus-run-session, curl
 # and python3. The coordinates are those of a 1920x1080 screen. When it can, the walk runs in a
@@ -175,6 +176,23 @@ close_panel
 sleep 1
 shot 09-closed-notch-timer
 record LOOK timer "the closed notch after the timer quick action: see 09 for the countdown"
+# The wheel turned down over the notch closes the panel a hover opened, for good: the pointer
+# resting there and stirring onto the timer's pill and back opens nothing until it leaves.
+opened=$(mode_log basic)
+xdotool mousemove 960 12
+sleep 1.5
+hovered=$(mode_log basic)
+xdotool click 5
+sleep 1.2
+xdotool mousemove 966 70
+sleep 0.4
+xdotool mousemove 960 12
+sleep 1.2
+shot 09b-scrolled-shut
+check gestures "a wheel turned down keeps the notch shut while the pointer stays on it" \
+    "$(is test "$hovered" -gt "$opened" -a "$(mode_log basic)" = "$hovered" -a "$(mode_log hidden)" -gt 0)"
+xdotool mousemove 960 900
+sleep 0.5
 
 # --- 3. now playing and the next event ------------------------------------------------------
 calendars=$store/calendars

@@ -79,22 +79,28 @@ void InteractionEngine::close() {
     setMode(Mode::hidden());
 }
 
-void InteractionEngine::hover(bool inside) {
+void InteractionEngine::hover(bool inside, HoverWatcher watcher) {
+    m_insideFor[static_cast<int>(watcher)] = inside;
+    // One watcher losing the pointer while the other still has it is no exit: a close that holds
+    // the hover opening back must not be undone by the panel shrinking away from a resting pointer.
+    const bool gone = !m_insideFor[0] && !m_insideFor[1];
     switch (m_mode.kind()) {
     case Mode::Kind::hidden:
         if (inside) {
             if (!m_suppressHoverActivationUntilExit)
                 scheduleHoverActivation();
-        } else {
+        } else if (gone) {
             m_hoverActivationTimer->stop();
-            m_suppressHoverActivationUntilExit = false;
+            // A report from a window that moved or changed under a resting pointer is no leaving.
+            if (!m_suppressHoverActivationUntilExit || !m_pointerStays || !m_pointerStays())
+                m_suppressHoverActivationUntilExit = false;
         }
         break;
     case Mode::Kind::basic:
         if (m_lastOpenTrigger == InteractionTrigger::hover) {
             if (inside)
                 cancelHideAfterPeek();
-            else
+            else if (gone)
                 m_suppressHoverActivationUntilExit = false;
         }
         break;
@@ -102,6 +108,10 @@ void InteractionEngine::hover(bool inside) {
     case Mode::Kind::advanced:
         break;
     }
+}
+
+void InteractionEngine::cancelHoverActivation() {
+    m_hoverActivationTimer->stop();
 }
 
 double InteractionEngine::clampedHoverDelay() const {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class AppState;
@@ -51,6 +52,12 @@ public:
     enum class InteractionTrigger { hover, click, shortcut, gesture };
     Q_ENUM(InteractionTrigger)
 
+    // Who sees the pointer over the notch: the panel's own window, as the pointer enters and leaves
+    // it, or the watch of the pointer across the whole desktop. They see the same pointer through
+    // different windows and at different times (a panel that shrinks away from under a resting
+    // pointer reports it gone, the desktop does not), so each keeps its own account.
+    enum class HoverWatcher { panel, desktop };
+
     explicit InteractionEngine(AppState& appState, Clock* clock = Clock::system(), QObject* parent = nullptr);
 
     Mode mode() const { return m_mode; }
@@ -67,8 +74,15 @@ public:
     // Opens the panel in the mode that suits `trigger`, or closes it when it already shows that
     // mode (for any trigger but hover).
     void open(InteractionTrigger trigger);
-    // Called on every entry into (true) and exit from (false) the notch's hover region.
-    void hover(bool inside);
+    // Called on every entry into (true) and exit from (false) the notch's hover region, as
+    // `watcher` sees it. The pointer has left only once no watcher still has it inside.
+    void hover(bool inside, HoverWatcher watcher = HoverWatcher::panel);
+    // Drops a hover opening that waits for its delay, as when the pointer's click went elsewhere.
+    void cancelHoverActivation();
+    // Answers whether the pointer is still on the closed notch: its panel (a status pill reaches
+    // below the hover region) or the notch's hover region. While it says so, the pointer reported
+    // gone has not left, and the hold on the hover opening stays. Empty: every report counts.
+    void setPointerStaysCheck(std::function<bool()> check) { m_pointerStays = std::move(check); }
     // Page backward or forward in advanced mode, wrapping; ignored elsewhere or for pageCount < 1.
     void previousPage(int pageCount);
     void nextPage(int pageCount);
@@ -95,6 +109,9 @@ private:
     ClockTimer* m_hoverActivationTimer;
     std::optional<InteractionTrigger> m_lastOpenTrigger;
     bool m_suppressHoverActivationUntilExit = false;
+    // What each watcher last reported, indexed by HoverWatcher.
+    bool m_insideFor[2] = {false, false};
+    std::function<bool()> m_pointerStays;
 };
 
 Q_DECLARE_METATYPE(InteractionEngine::Mode)

@@ -441,9 +441,9 @@ QWidget* AppCoordinator::openSettings() {
     // closed notch has the pointer on it: the hover opening it started is dropped, and the notch
     // opens by hover again only once the pointer has left it.
     closePanelForSettings();
-    m_interactionEngine->hover(false);
-    if (m_notchWindowManager && m_notchWindowManager->hoverRegionActive())
-        m_interactionEngine->setSuppressHoverActivationUntilExit(true);
+    m_interactionEngine->cancelHoverActivation();
+    m_interactionEngine->setSuppressHoverActivationUntilExit(m_notchWindowManager &&
+                                                             m_notchWindowManager->hoverRegionActive());
     window->show();
     window->raise();
     window->activateWindow();

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QParallelAnimationGroup>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -157,6 +158,15 @@ void NotchWindowManager::setup() {
     }
     observeModeAndContent();
     watchScreensAndPointer();
+    m_engine.setPointerStaysCheck(
+        [self = QPointer<NotchWindowManager>(this)] { return self && self->pointerOnClosedNotch(); });
+}
+
+bool NotchWindowManager::pointerOnClosedNotch() const {
+    const QPoint position = m_globalInput.pointerPosition();
+    if (m_panel && m_panel->isVisible() && m_panel->geometry().contains(position))
+        return true;
+    return m_currentScreen && closedHoverRegion(*m_currentScreen).contains(QPointF(position));
 }
 
 void NotchWindowManager::setupHaloWindow() {
@@ -480,7 +490,7 @@ void NotchWindowManager::handlePointer(const QPoint& position) {
     if (!screen) {
         if (m_hoverRegionActive) {
             m_hoverRegionActive = false;
-            m_engine.hover(false);
+            m_engine.hover(false, InteractionEngine::HoverWatcher::desktop);
         }
         return;
     }
@@ -496,7 +506,9 @@ void NotchWindowManager::updateHoverRegion(const QPoint& position, const ScreenD
     if (!m_services.appState->hoverToPeekEnabled()) {
         if (m_hoverRegionActive) {
             m_hoverRegionActive = false;
-            m_engine.hover(false);
+            m_engine.hover(false, InteractionEngine::HoverWatcher::desktop);
+            // Nothing opens by hover now: there is nothing left to hold back.
+            m_engine.setSuppressHoverActivationUntilExit(false);
         }
         return;
     }
@@ -515,7 +527,7 @@ void NotchWindowManager::updateHoverRegion(const QPoint& position, const ScreenD
     if (inside && !isOpen(mode))
         rememberFocus();
     m_hoverRegionActive = inside;
-    m_engine.hover(inside);
+    m_engine.hover(inside, InteractionEngine::HoverWatcher::desktop);
 }
 
 void NotchWindowManager::handleMouseDown(Qt::MouseButton button, const QPoint& position) {

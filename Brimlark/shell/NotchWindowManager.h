@@ -88,6 +88,9 @@ public:
 
 private:
     bool hasCompactStatus() const;
+    // Whether the pointer is on the closed panel (a status pill included) or in the notch's hover
+    // region: a hover opening held back after a close stays held while it is.
+    bool pointerOnClosedNotch() const;
     void handlePointer(const QPoint& position);
     void handleMouseDown(Qt::MouseButton button, const QPoint& position);
     void handleScreenChange();

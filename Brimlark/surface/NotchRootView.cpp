@@ -200,8 +200,9 @@ void NotchRootView::updateHitTesting() {
 }
 
 void NotchRootView::updateHoverTracker() {
-    m_hoverTracker->configure(m_services.appState->hoverToPeekEnabled(),
-                              [this](bool inside) { m_inputs.interactionEngine->hover(inside); });
+    m_hoverTracker->configure(m_services.appState->hoverToPeekEnabled(), [this](bool inside) {
+        m_inputs.interactionEngine->hover(inside, InteractionEngine::HoverWatcher::panel);
+    });
 }
 
 void NotchRootView::openAdvanced() {

@@ -216,6 +216,34 @@ private slots:
         QCOMPARE(m_engine->mode(), Mode::basic());
     }
 
+    // The hold a close puts on the hover opening goes only when the pointer has left: no watcher
+    // still has it inside, and it is no longer on the closed notch.
+    void theHoldLastsUntilThePointerHasLeft_data() {
+        QTest::addColumn<bool>("desktopStillInside");
+        QTest::addColumn<bool>("pointerOnNotch");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("the panel's window lost it, the desktop has it") << true << false << true;
+        QTest::newRow("both lost it, it rests on the closed panel") << false << true << true;
+        QTest::newRow("both lost it, it is elsewhere") << false << false << false;
+    }
+    void theHoldLastsUntilThePointerHasLeft() {
+        QFETCH(bool, desktopStillInside);
+        QFETCH(bool, pointerOnNotch);
+        QFETCH(bool, held);
+        using Watcher = InteractionEngine::HoverWatcher;
+        m_engine->setPointerStaysCheck([&pointerOnNotch] { return pointerOnNotch; });
+        m_engine->setSuppressHoverActivationUntilExit(true);
+        m_engine->hover(true, Watcher::panel);
+        m_engine->hover(true, Watcher::desktop);
+        if (!desktopStillInside)
+            m_engine->hover(false, Watcher::desktop);
+        m_engine->hover(false, Watcher::panel);
+        QCOMPARE(m_engine->suppressHoverActivationUntilExit(), held);
+        m_engine->hover(true, Watcher::panel);
+        f->clock.advance(1s);
+        QCOMPARE(m_engine->mode(), held ? Mode::hidden() : Mode::basic());
+    }
+
     void leavingNeverClosesAnOpenPanel() {
         m_engine->open(Trigger::click);
         m_engine->hover(false);
