@@ -8,6 +8,14 @@ AIHooksDot::AIHooksDot(const QColor& color, int diameter, QWidget* parent) : QWi
     setFixedSize(diameter, diameter);
 }
 
+void AIHooksDot::setColor(const QColor& color) {
+    if (color == m_color)
+        return;
+    m_color = color;
+    m_key.clear();
+    update();
+}
+
 void AIHooksDot::paintEvent(QPaintEvent*) {
     // Every row has a light, and a list that moves repaints all the rows that show: the round
     // edge is rasterised once per colour, size and scale, and blitted after that.

@@ -12,6 +12,7 @@ public:
     AIHooksDot(const QColor& color, int diameter, QWidget* parent = nullptr);
 
     QColor color() const { return m_color; }
+    void setColor(const QColor& color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 QString AIHooksEventRow::shownText(const QString& text) {
     const QString lowered = text.toLower();
@@ -46,48 +47,88 @@ bool AIHooksEventRow::showsSame(const HookEvent& a, const HookEvent& b) {
            a.approveAction == b.approveAction && a.denyAction == b.denyAction;
 }
 
+std::optional<AIHooksEventRow::InputLine> AIHooksEventRow::inputLine(const HookEvent& event) {
+    // What the call would run, as given, its lines joined and wrapped to the row: what sets two
+    // requests of a tool apart.
+    const std::optional<QString> whole = HookInputPreview::of(event, HookInputPreview::maxToolTipLength);
+    if (!whole)
+        return std::nullopt;
+    return InputLine{HookInputPreview::oneLine(*whole, HookInputPreview::maxWrappedLength), *whole};
+}
+
+QString AIHooksEventRow::titleText(const HookEvent& event) {
+    // A hook can send tens of kilobytes; a row lays out a few lines of each text.
+    return event.title ? shownText(*event.title) : QStringLiteral("event");
+}
+
+QString AIHooksEventRow::timeText(const HookEvent& event, const QDateTime& now) {
+    return RelativeTimeFormatter::string(event.timestamp, now).toLower();
+}
+
 AIHooksEventRow::AIHooksEventRow(AIHooksService& service, const HookEvent& event, const QDateTime& now,
-                                 QWidget* parent)
+                                 QWidget* parent, AIHooksEventRow* donor)
     : QWidget(parent), m_event(event) {
     const QColor tint = AIHooksView::statusColor(event.status);
+    const std::optional<InputLine> input = inputLine(event);
+    const QString detail = shownText(event.detail.value_or(QString()));
+    if (donor && donor->hasPartsFor(event)) {
+        m_dot = std::exchange(donor->m_dot, nullptr);
+        m_source = std::exchange(donor->m_source, nullptr);
+        m_time = std::exchange(donor->m_time, nullptr);
+        m_title = std::exchange(donor->m_title, nullptr);
+        m_input = std::exchange(donor->m_input, nullptr);
+        m_detail = std::exchange(donor->m_detail, nullptr);
+        m_dot->setColor(tint);
+        if (m_source->palette().color(QPalette::WindowText) != tint) {
+            QPalette shade = m_source->palette();
+            shade.setColor(QPalette::WindowText, tint);
+            m_source->setPalette(shade);
+        }
+        m_source->setText(AIHooksView::sourceLabel(event.source));
+        showTime(now);
+        m_title->setText(titleText(event));
+        if (input) {
+            m_input->setText(input->shown);
+            m_input->setToolTip(input->shown != input->whole ? input->whole : QString());
+        }
+        if (m_detail)
+            m_detail->setText(detail);
+    } else {
+        m_dot = new AIHooksDot(tint, 7, this);
+        m_source = new AIHooksRowText(AIHooksView::sourceLabel(event.source), BrimlarkTheme::monoSemibold11(),
+                                      tint, this, false);
+        m_time = new AIHooksRowText(timeText(event, now), BrimlarkTheme::monoRegular10(),
+                                    BrimlarkTheme::textTertiary(), this, false);
+        m_title = new AIHooksRowText(titleText(event), BrimlarkTheme::monoRegular13(),
+                                     BrimlarkTheme::textPrimary(), this);
+        if (input) {
+            m_input = new AIHooksRowText(input->shown, BrimlarkTheme::monoRegular12(),
+                                         BrimlarkTheme::textPrimary(), this);
+            m_input->setObjectName(QStringLiteral("toolInput"));
+            // A cut line is read whole before it is approved.
+            if (input->shown != input->whole)
+                m_input->setToolTip(input->whole);
+        }
+        if (!detail.isEmpty())
+            m_detail = new AIHooksRowText(detail, BrimlarkTheme::monoRegular12(),
+                                          BrimlarkTheme::textSecondary(), this);
+    }
+
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(6);
-
     auto* top = new QHBoxLayout();
     top->setSpacing(8);
-    top->addWidget(new AIHooksDot(tint, 7, this));
-    top->addWidget(new AIHooksRowText(AIHooksView::sourceLabel(event.source), BrimlarkTheme::monoSemibold11(),
-                                      tint, this, false));
-    m_time = new AIHooksRowText(RelativeTimeFormatter::string(event.timestamp, now).toLower(),
-                                BrimlarkTheme::monoRegular10(), BrimlarkTheme::textTertiary(), this, false);
+    top->addWidget(m_dot);
+    top->addWidget(m_source);
     top->addWidget(m_time);
     top->addStretch(1);
     column->addLayout(top);
-
-    // A hook can send tens of kilobytes; a row lays out a few lines of each text.
-    column->addWidget(new AIHooksRowText(event.title ? shownText(*event.title) : QStringLiteral("event"),
-                                         BrimlarkTheme::monoRegular13(), BrimlarkTheme::textPrimary(), this));
-
-    // What the call would run, as given, its lines joined and wrapped to the row: what sets two
-    // requests of a tool apart.
-    if (const std::optional<QString> whole =
-            HookInputPreview::of(event, HookInputPreview::maxToolTipLength)) {
-        const QString input = HookInputPreview::oneLine(*whole, HookInputPreview::maxWrappedLength);
-        auto* line =
-            new AIHooksRowText(input, BrimlarkTheme::monoRegular12(), BrimlarkTheme::textPrimary(), this);
-        line->setObjectName(QStringLiteral("toolInput"));
-        // A cut line is read whole before it is approved.
-        if (input != *whole)
-            line->setToolTip(*whole);
-        column->addWidget(line);
-    }
-
-    const QString detail = shownText(event.detail.value_or(QString()));
-    if (!detail.isEmpty()) {
-        column->addWidget(
-            new AIHooksRowText(detail, BrimlarkTheme::monoRegular12(), BrimlarkTheme::textSecondary(), this));
-    }
+    column->addWidget(m_title);
+    if (m_input)
+        column->addWidget(m_input);
+    if (m_detail)
+        column->addWidget(m_detail);
 
     if (event.hasActions()) {
         auto* actions = new QHBoxLayout();
@@ -143,8 +184,17 @@ AIHooksEventRow::AIHooksEventRow(AIHooksService& service, const HookEvent& event
     }
 }
 
+bool AIHooksEventRow::hasPartsFor(const HookEvent& event) const {
+    return m_dot && !m_event.hasActions() && !event.hasActions() &&
+           shownText(event.detail.value_or(QString())).isEmpty() == !m_detail &&
+           inputLine(event).has_value() == (m_input != nullptr);
+}
+
 void AIHooksEventRow::showTime(const QDateTime& now) {
-    const QString text = RelativeTimeFormatter::string(m_event.timestamp, now).toLower();
+    // A row that gave its parts away is about to go.
+    if (!m_time)
+        return;
+    const QString text = timeText(m_event, now);
     if (m_time->text() != text)
         m_time->setText(text);
 }
@@ -157,7 +207,7 @@ void AIHooksEventRow::showFailure(const QString& text) {
 }
 
 QString AIHooksEventRow::timeText() const {
-    return m_time->text();
+    return m_time ? m_time->text() : QString();
 }
 
 void AIHooksEventRow::paintEvent(QPaintEvent*) {

@@ -3,8 +3,12 @@
 #include "Brimlark/aihooks/events/HookEvent.h"
 
 #include <QDateTime>
+#include <QString>
 #include <QWidget>
 
+#include <optional>
+
+class AIHooksDot;
 class AIHooksRowText;
 class AIHooksService;
 
@@ -14,10 +18,17 @@ class AIHooksService;
 class AIHooksEventRow : public QWidget {
     Q_OBJECT
 public:
+    // With a `donor`, a row that left the list and has the parts a row for `event` needs (see
+    // hasPartsFor()), the row takes over its light and texts and shows `event` in them; the donor
+    // is left empty, to be deleted. Building a row's parts is most of what a new event costs the
+    // page, and the oldest row leaves as each new one comes.
     AIHooksEventRow(AIHooksService& service, const HookEvent& event, const QDateTime& now,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, AIHooksEventRow* donor = nullptr);
 
     const HookEvent& event() const { return m_event; }
+    // True when a row built for `event` would have the same parts as this one: no actions, and a
+    // tool input and a detail line where this one has them.
+    bool hasPartsFor(const HookEvent& event) const;
     // Shows how long ago the event was as of `now`; only a text that changed is set again.
     void showTime(const QDateTime& now);
     QString timeText() const;
@@ -39,7 +50,22 @@ private:
     // Says under the buttons why an action did not run; the event stays listed.
     void showFailure(const QString& text);
 
+    // What the row shows of the tool's input, joined into one line, and the whole of it; none
+    // when the event has no input to show.
+    struct InputLine {
+        QString shown;
+        QString whole;
+    };
+    static std::optional<InputLine> inputLine(const HookEvent& event);
+    static QString titleText(const HookEvent& event);
+    static QString timeText(const HookEvent& event, const QDateTime& now);
+
     HookEvent m_event;
+    AIHooksDot* m_dot;
+    AIHooksRowText* m_source;
+    AIHooksRowText* m_title;
+    AIHooksRowText* m_input = nullptr;
+    AIHooksRowText* m_detail = nullptr;
     AIHooksRowText* m_time;
     AIHooksRowText* m_failure = nullptr;
 };

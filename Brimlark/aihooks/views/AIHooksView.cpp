@@ -286,8 +286,10 @@ void AIHooksView::updateList() {
         listed.insert(event.id, &event);
 
     // Rows whose event left the list or would look different now go; the others stay as they
-    // are, a press or hover on them included.
+    // are, a press or hover on them included. A row that goes and has no buttons may give its
+    // parts to a new row: building them is most of what a new event costs the page.
     QHash<QUuid, AIHooksEventRow*> kept;
+    QList<AIHooksEventRow*> spare;
     for (int i = rows->count() - 1; i >= 0; --i) {
         auto* row = qobject_cast<AIHooksEventRow*>(rows->rowAt(i));
         if (!row)
@@ -298,6 +300,10 @@ void AIHooksView::updateList() {
             continue;
         }
         rows->removeRow(row);
+        if (!row->event().hasActions()) {
+            spare.append(row);
+            continue;
+        }
         // It may hold the button whose press led here, so it goes on the next turn.
         row->hide();
         row->deleteLater();
@@ -312,7 +318,17 @@ void AIHooksView::updateList() {
         const HookEvent& event = events.at(i);
         AIHooksEventRow* row = kept.value(event.id);
         if (!row) {
-            row = new AIHooksEventRow(*m_service, event, now, rows);
+            const auto donor = std::find_if(spare.begin(), spare.end(), [&](AIHooksEventRow* candidate) {
+                return candidate->hasPartsFor(event);
+            });
+            if (donor != spare.end()) {
+                row = new AIHooksEventRow(*m_service, event, now, rows, *donor);
+                (*donor)->hide();
+                (*donor)->deleteLater();
+                spare.erase(donor);
+            } else {
+                row = new AIHooksEventRow(*m_service, event, now, rows);
+            }
             rows->insertRow(i, row);
             fadeIn(row);
             row->show();
@@ -322,6 +338,10 @@ void AIHooksView::updateList() {
             rows->insertRow(i, row);
             placed.append(i);
         }
+    }
+    for (AIHooksEventRow* row : std::as_const(spare)) {
+        row->hide();
+        row->deleteLater();
     }
     // Children stay in the order the rows show, as a rebuilt list has them: each row placed goes
     // just before the row under it, from the bottom up.

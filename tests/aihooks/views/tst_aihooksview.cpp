@@ -426,6 +426,88 @@ private slots:
         QVERIFY(labelTexts(&view).contains(QString::number(listed.size()) + QStringLiteral(" events")));
     }
 
+    // A new row may take over the light and texts of a row that left the list; it must then read
+    // and look as one built for its event, whatever the old row showed, and take them over only
+    // from a row with the same parts.
+    void aRowBuiltFromAnothersPartsLooksBuiltAnew_data() {
+        QTest::addColumn<QString>("donor");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("takes");
+        QTest::newRow("a title, another status and source") << "title"
+                                                            << "other title" << true;
+        QTest::newRow("a wrapped detail, a one-line detail") << "long detail"
+                                                             << "detail" << true;
+        QTest::newRow("a one-line detail, a wrapped detail") << "detail"
+                                                             << "long detail" << true;
+        QTest::newRow("an input cut, an input whole") << "long input"
+                                                      << "input" << true;
+        QTest::newRow("an input whole, an input cut") << "input"
+                                                      << "long input" << true;
+        QTest::newRow("a detail, none") << "detail"
+                                        << "title" << false;
+        QTest::newRow("no input, an input") << "title"
+                                            << "input" << false;
+        QTest::newRow("actions, none") << "actions"
+                                       << "title" << false;
+        QTest::newRow("none, actions") << "title"
+                                       << "actions" << false;
+    }
+
+    void aRowBuiltFromAnothersPartsLooksBuiltAnew() {
+        QFETCH(QString, donor);
+        QFETCH(QString, event);
+        QFETCH(bool, takes);
+        HookViewFixture f;
+        const auto shaped = [](const QString& shape) {
+            const bool other = shape.startsWith(QLatin1String("other"));
+            HookEvent e =
+                hookEvent(other ? Source::codex : Source::claude, other ? Status::error : Status::working,
+                          other ? QStringLiteral("Run the tests") : QStringLiteral("Edit the file"));
+            if (shape.endsWith(QLatin1String("detail")))
+                e.detail = shape.startsWith(QLatin1String("long"))
+                               ? QStringLiteral("Output line ").repeated(30)
+                               : QStringLiteral("src/main.cpp");
+            if (shape.endsWith(QLatin1String("input"))) {
+                const QString command =
+                    shape.startsWith(QLatin1String("long"))
+                        ? QStringLiteral("make test && ").repeated(40) + QStringLiteral("true")
+                        : QStringLiteral("make test");
+                e.toolInput = QJsonDocument(QJsonObject{{QStringLiteral("command"), command}})
+                                  .toJson(QJsonDocument::Compact);
+            }
+            if (shape == QLatin1String("actions"))
+                e.approveAction = action(HookEvent::Action::Kind::approve, std::nullopt);
+            return e;
+        };
+        const QDateTime now = FakeClock().now();
+        QWidget host;
+        host.resize(360, 800);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const auto place = [&](AIHooksEventRow* row) {
+            row->resize(360, row->heightForWidth(360));
+            row->show();
+            settle();
+            return row->grab().toImage();
+        };
+        // The old row was shown and painted, as a list would have, when its event was an hour old.
+        auto* old = new AIHooksEventRow(f.service, shaped(donor), now.addSecs(3600), &host);
+        (void)place(old);
+        const HookEvent shown = shaped(event);
+        auto* built = new AIHooksEventRow(f.service, shown, now, &host, old);
+        auto* fresh = new AIHooksEventRow(f.service, shown, now, &host);
+        QCOMPARE(old->findChildren<QLabel*>().isEmpty(), takes);
+
+        QCOMPARE(labelTexts(built), labelTexts(fresh));
+        const auto tip = [](AIHooksEventRow* row) {
+            auto* line = row->findChild<QLabel*>(QStringLiteral("toolInput"));
+            return line ? std::optional<QString>(line->toolTip()) : std::nullopt;
+        };
+        QCOMPARE(tip(built), tip(fresh));
+        QCOMPARE(built->findChild<AIHooksDot*>()->color(), fresh->findChild<AIHooksDot*>()->color());
+        QCOMPARE(place(built), place(fresh));
+    }
+
     void longTextsShowTheirBeginning() {
         HookViewFixture f;
         f.appState.setHookRulePreset(Preset::fullFeed);
