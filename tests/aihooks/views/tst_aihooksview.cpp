@@ -24,6 +24,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 using Status = HookEvent::Status;
@@ -673,7 +674,22 @@ private slots:
             QCOMPARE(row.sizeHint(), reference->sizeHint());
             QCOMPARE(row.minimumSizeHint(), reference->minimumSizeHint());
             QCOMPARE(row.heightForWidth(w), reference->heightForWidth(w));
-            QCOMPARE(painted(&row, w, height), painted(reference, w, height));
+            // Text composited from the row's kept transparent picture rounds differently on glyph
+            // edges than text drawn straight onto the background: one level at most, which nobody
+            // can see. A stale picture (old words, font, place or colour) is far more than that.
+            const QImage shown = painted(&row, w, height);
+            const QImage plain = painted(reference, w, height);
+            QCOMPARE(shown.size(), plain.size());
+            int worst = 0;
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QRgb a = shown.pixel(x, y);
+                    const QRgb b = plain.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                }
+            }
+            QVERIFY2(worst <= 1, qPrintable(QStringLiteral("a pixel differs by %1 levels").arg(worst)));
         };
         compare(width);
         // Painted again as it is, and after each change.
