@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <tuple>
-#include <utility>
 
 QString AIHooksEventRow::shownText(const QString& text) {
     const QString lowered = text.toLower();
@@ -66,53 +65,29 @@ QString AIHooksEventRow::timeText(const HookEvent& event, const QDateTime& now) 
 }
 
 AIHooksEventRow::AIHooksEventRow(AIHooksService& service, const HookEvent& event, const QDateTime& now,
-                                 QWidget* parent, AIHooksEventRow* donor)
+                                 QWidget* parent)
     : QWidget(parent), m_event(event) {
     const QColor tint = AIHooksView::statusColor(event.status);
     const std::optional<InputLine> input = inputLine(event);
     const QString detail = shownText(event.detail.value_or(QString()));
-    if (donor && donor->hasPartsFor(event)) {
-        m_dot = std::exchange(donor->m_dot, nullptr);
-        m_source = std::exchange(donor->m_source, nullptr);
-        m_time = std::exchange(donor->m_time, nullptr);
-        m_title = std::exchange(donor->m_title, nullptr);
-        m_input = std::exchange(donor->m_input, nullptr);
-        m_detail = std::exchange(donor->m_detail, nullptr);
-        m_dot->setColor(tint);
-        if (m_source->palette().color(QPalette::WindowText) != tint) {
-            QPalette shade = m_source->palette();
-            shade.setColor(QPalette::WindowText, tint);
-            m_source->setPalette(shade);
-        }
-        m_source->setText(AIHooksView::sourceLabel(event.source));
-        showTime(now);
-        m_title->setText(titleText(event));
-        if (input) {
-            m_input->setText(input->shown);
-            m_input->setToolTip(input->shown != input->whole ? input->whole : QString());
-        }
-        if (m_detail)
-            m_detail->setText(detail);
-    } else {
-        m_dot = new AIHooksDot(tint, 7, this);
-        m_source = new AIHooksRowText(AIHooksView::sourceLabel(event.source), BrimlarkTheme::monoSemibold11(),
-                                      tint, this, false);
-        m_time = new AIHooksRowText(timeText(event, now), BrimlarkTheme::monoRegular10(),
-                                    BrimlarkTheme::textTertiary(), this, false);
-        m_title = new AIHooksRowText(titleText(event), BrimlarkTheme::monoRegular13(),
+    m_dot = new AIHooksDot(tint, 7, this);
+    m_source = new AIHooksRowText(AIHooksView::sourceLabel(event.source), BrimlarkTheme::monoSemibold11(),
+                                  tint, this, false);
+    m_time = new AIHooksRowText(timeText(event, now), BrimlarkTheme::monoRegular10(),
+                                BrimlarkTheme::textTertiary(), this, false);
+    m_title = new AIHooksRowText(titleText(event), BrimlarkTheme::monoRegular13(),
+                                 BrimlarkTheme::textPrimary(), this);
+    if (input) {
+        m_input = new AIHooksRowText(input->shown, BrimlarkTheme::monoRegular12(),
                                      BrimlarkTheme::textPrimary(), this);
-        if (input) {
-            m_input = new AIHooksRowText(input->shown, BrimlarkTheme::monoRegular12(),
-                                         BrimlarkTheme::textPrimary(), this);
-            m_input->setObjectName(QStringLiteral("toolInput"));
-            // A cut line is read whole before it is approved.
-            if (input->shown != input->whole)
-                m_input->setToolTip(input->whole);
-        }
-        if (!detail.isEmpty())
-            m_detail = new AIHooksRowText(detail, BrimlarkTheme::monoRegular12(),
-                                          BrimlarkTheme::textSecondary(), this);
+        m_input->setObjectName(QStringLiteral("toolInput"));
+        // A cut line is read whole before it is approved.
+        if (input->shown != input->whole)
+            m_input->setToolTip(input->whole);
     }
+    if (!detail.isEmpty())
+        m_detail =
+            new AIHooksRowText(detail, BrimlarkTheme::monoRegular12(), BrimlarkTheme::textSecondary(), this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
@@ -185,15 +160,35 @@ AIHooksEventRow::AIHooksEventRow(AIHooksService& service, const HookEvent& event
 }
 
 bool AIHooksEventRow::hasPartsFor(const HookEvent& event) const {
-    return m_dot && !m_event.hasActions() && !event.hasActions() &&
+    return !m_event.hasActions() && !event.hasActions() &&
            shownText(event.detail.value_or(QString())).isEmpty() == !m_detail &&
            inputLine(event).has_value() == (m_input != nullptr);
 }
 
+bool AIHooksEventRow::showInstead(const HookEvent& event, const QDateTime& now) {
+    if (!hasPartsFor(event))
+        return false;
+    m_event = event;
+    const QColor tint = AIHooksView::statusColor(event.status);
+    m_dot->setColor(tint);
+    if (m_source->palette().color(QPalette::WindowText) != tint) {
+        QPalette shade = m_source->palette();
+        shade.setColor(QPalette::WindowText, tint);
+        m_source->setPalette(shade);
+    }
+    m_source->setText(AIHooksView::sourceLabel(event.source));
+    showTime(now);
+    m_title->setText(titleText(event));
+    if (const std::optional<InputLine> input = inputLine(event)) {
+        m_input->setText(input->shown);
+        m_input->setToolTip(input->shown != input->whole ? input->whole : QString());
+    }
+    if (m_detail)
+        m_detail->setText(shownText(event.detail.value_or(QString())));
+    return true;
+}
+
 void AIHooksEventRow::showTime(const QDateTime& now) {
-    // A row that gave its parts away is about to go.
-    if (!m_time)
-        return;
     const QString text = timeText(m_event, now);
     if (m_time->text() != text)
         m_time->setText(text);
@@ -207,7 +202,7 @@ void AIHooksEventRow::showFailure(const QString& text) {
 }
 
 QString AIHooksEventRow::timeText() const {
-    return m_time ? m_time->text() : QString();
+    return m_time->text();
 }
 
 void AIHooksEventRow::paintEvent(QPaintEvent*) {

@@ -18,17 +18,18 @@ class AIHooksService;
 class AIHooksEventRow : public QWidget {
     Q_OBJECT
 public:
-    // With a `donor`, a row that left the list and has the parts a row for `event` needs (see
-    // hasPartsFor()), the row takes over its light and texts and shows `event` in them; the donor
-    // is left empty, to be deleted. Building a row's parts is most of what a new event costs the
-    // page, and the oldest row leaves as each new one comes.
     AIHooksEventRow(AIHooksService& service, const HookEvent& event, const QDateTime& now,
-                    QWidget* parent = nullptr, AIHooksEventRow* donor = nullptr);
+                    QWidget* parent = nullptr);
 
     const HookEvent& event() const { return m_event; }
     // True when a row built for `event` would have the same parts as this one: no actions, and a
     // tool input and a detail line where this one has them.
     bool hasPartsFor(const HookEvent& event) const;
+    // Shows `event` instead of the row's own when it has the parts for it (see hasPartsFor()),
+    // and says whether it did; the row then reads and looks as one built for `event`. Building a
+    // row is most of what a new event costs the page, and the oldest row leaves as each new one
+    // comes: the list shows the new event in the row that left.
+    bool showInstead(const HookEvent& event, const QDateTime& now);
     // Shows how long ago the event was as of `now`; only a text that changed is set again.
     void showTime(const QDateTime& now);
     QString timeText() const;

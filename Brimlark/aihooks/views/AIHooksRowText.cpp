@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextLine>
 
@@ -96,6 +97,7 @@ QTextLayout& AIHooksRowText::shaped() const {
     if (m_layout && m_shapedText == text())
         return *m_layout;
     m_shapedText = text();
+    ++m_shapings;
     m_laidOutArea = QRect();
     m_minimumSizeHint = QSize();
     const QFont shown(font(), this);
@@ -220,20 +222,57 @@ void AIHooksRowText::paintEvent(QPaintEvent* event) {
         return;
     }
     const QRect area = contentsRect();
-    QTextLayout& layout = shaped();
+    QPainter painter(this);
+    const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const qreal ratio = target ? target->devicePixelRatio() : 0;
+    const QTransform& placed = painter.worldTransform();
+    // A picture blitted paints what drawing paints only where its pixels land on the target's:
+    // moved by whole pixels, at a whole pixel ratio.
+    const bool blit = ratio > 0 && ratio == std::round(ratio) && placed.type() <= QTransform::TxTranslate &&
+                      placed.dx() == std::round(placed.dx()) && placed.dy() == std::round(placed.dy());
+    if (!blit) {
+        drawText(painter, area);
+        return;
+    }
+    const QBrush brush = palette().brush(foregroundRole());
+    shaped();
+    Rendered& kept = m_rendered;
+    if (kept.picture.isNull() || kept.shaping != m_shapings || kept.area != area || kept.brush != brush ||
+        kept.wrap != wordWrap() || kept.alignment != alignment() || kept.ratio != ratio) {
+        layOutFor(area);
+        // As wide as the widest line, and a character more for glyphs reaching past their advance.
+        const int drawn =
+            std::min(width(), int(std::ceil(area.x() + m_laidOutWidth)) + fontMetrics().height());
+        QPixmap picture(QSize(std::max(1, drawn), std::max(1, height())) * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter onPicture(&picture);
+        drawText(onPicture, area);
+        onPicture.end();
+        kept = Rendered{picture, m_shapings, area, brush, wordWrap(), alignment(), ratio};
+    }
+    painter.drawPixmap(0, 0, kept.picture);
+}
+
+void AIHooksRowText::layOutFor(const QRect& area) const {
     // Unwrapped, a line is as long as the text; lines past the label's bottom never show.
     const qreal lineWidth = wordWrap() ? std::max<qreal>(0, area.width()) : qreal(0x01000000);
     if (m_laidOutArea != area) {
         m_laidOutHeight = layOutLines(lineWidth, area.height(), m_laidOutWidth);
         m_laidOutArea = area;
     }
+}
+
+void AIHooksRowText::drawText(QPainter& painter, const QRect& area) const {
+    QTextLayout& layout = shaped();
+    layOutFor(area);
+    const qreal lineWidth = wordWrap() ? std::max<qreal>(0, area.width()) : qreal(0x01000000);
     // Measured unbroken, the line is drawn as laid out unbroken, or from its kept glyphs.
     const bool oneLine = fitsOnOneLine(lineWidth) && !m_layoutUnbroken;
     if (oneLine && m_unbrokenRuns.isEmpty())
         layOutUnbroken();
     const bool fromRuns = oneLine && !m_layoutUnbroken;
 
-    QPainter painter(this);
     painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
     const qreal top = (alignment() & Qt::AlignVCenter) ? (area.height() - m_laidOutHeight) / 2 : 0;
     const QPointF origin(area.x(), area.y() + top);

@@ -5,6 +5,7 @@
 #include <QGlyphRun>
 #include <QLabel>
 #include <QList>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 #include <QTextLayout>
@@ -17,7 +18,9 @@
 // asks every row's texts again whenever the list changes (once for the width they would like, once
 // for the width they get), and repaints the rows it moves; laying out the text anew each time
 // would be most of what such a change costs. It paints exactly as a plain label with the same
-// wrapping does.
+// wrapping does. Painted, it keeps the picture of its text and blits it while nothing that
+// changes the look changed: a row moved down the list repaints over whatever shows through it,
+// and drawing the glyphs again each time would cost several times the blit.
 class AIHooksRowText : public QLabel {
     Q_OBJECT
 public:
@@ -54,6 +57,10 @@ private:
     // The label's size for `width` (-1: the width it would like), as the label measures itself.
     QSize sizeForWidth(int width) const;
     QRect boundingRect(int width) const;
+    // Lays the text out for painting in `area`, unless it is.
+    void layOutFor(const QRect& area) const;
+    // Draws the text with `painter` as the label shows it in `area`.
+    void drawText(QPainter& painter, const QRect& area) const;
 
     struct Height {
         int width = -1;
@@ -83,6 +90,20 @@ private:
     mutable bool m_layoutUnbroken = false;
     // The glyphs of the unbroken line, kept once lines were broken for a width it does not fit.
     mutable QList<QGlyphRun> m_unbrokenRuns;
+    // Counts the times the text was shaped anew (its text, font or style changed).
+    mutable quint64 m_shapings = 0;
+    // The text as last painted on a transparent picture, and what it was painted for: the
+    // shaping, the area, the colour, the wrapping and alignment, and the target's pixel ratio.
+    struct Rendered {
+        QPixmap picture;
+        quint64 shaping = 0;
+        QRect area;
+        QBrush brush;
+        bool wrap = false;
+        Qt::Alignment alignment;
+        qreal ratio = 0;
+    };
+    Rendered m_rendered;
     // The size hints for the current text and font, once asked.
     mutable QSize m_sizeHint;
     mutable QSize m_minimumSizeHint;

@@ -286,8 +286,8 @@ void AIHooksView::updateList() {
         listed.insert(event.id, &event);
 
     // Rows whose event left the list or would look different now go; the others stay as they
-    // are, a press or hover on them included. A row that goes and has no buttons may give its
-    // parts to a new row: building them is most of what a new event costs the page.
+    // are, a press or hover on them included. A row that goes and has no buttons may show a new
+    // event instead: building rows is most of what a new event costs the page.
     QHash<QUuid, AIHooksEventRow*> kept;
     QList<AIHooksEventRow*> spare;
     for (int i = rows->count() - 1; i >= 0; --i) {
@@ -318,14 +318,12 @@ void AIHooksView::updateList() {
         const HookEvent& event = events.at(i);
         AIHooksEventRow* row = kept.value(event.id);
         if (!row) {
-            const auto donor = std::find_if(spare.begin(), spare.end(), [&](AIHooksEventRow* candidate) {
-                return candidate->hasPartsFor(event);
+            const auto reused = std::find_if(spare.begin(), spare.end(), [&](AIHooksEventRow* candidate) {
+                return candidate->showInstead(event, now);
             });
-            if (donor != spare.end()) {
-                row = new AIHooksEventRow(*m_service, event, now, rows, *donor);
-                (*donor)->hide();
-                (*donor)->deleteLater();
-                spare.erase(donor);
+            if (reused != spare.end()) {
+                row = *reused;
+                spare.erase(reused);
             } else {
                 row = new AIHooksEventRow(*m_service, event, now, rows);
             }

@@ -24,6 +24,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 using Status = HookEvent::Status;
@@ -385,6 +386,14 @@ private slots:
             before.append(row);
         QCOMPARE(before.size(), HookEventStore::maxEvents);
 
+        // What every row reads, and the texts it reads it in, before the change.
+        QHash<AIHooksEventRow*, QStringList> textsBefore;
+        QHash<AIHooksEventRow*, QList<AIHooksRowText*>> partsBefore;
+        for (AIHooksEventRow* row : std::as_const(before)) {
+            textsBefore.insert(row, labelTexts(row));
+            partsBefore.insert(row, row->findChildren<AIHooksRowText*>());
+        }
+
         // `before` is newest first: the tenth row shows events[39].
         HookEvent touched = events.at(39);
         QList<QPointer<AIHooksEventRow>> expected = before;
@@ -408,15 +417,38 @@ private slots:
         for (AIHooksEventRow* row : shown<AIHooksEventRow>(&view))
             after.append(row);
         if (change != QStringLiteral("dismissed")) {
-            // Only the top row may be new; it is the old widget when nothing about it changed.
+            // Only the top row may change; it is the old widget when nothing about it changed.
+            // Otherwise it may be a row that left the list, but never one that stayed, and it
+            // shows the new event as a row built for it does.
             QVERIFY(!after.isEmpty());
-            if (reused)
-                QCOMPARE(after.first(), reused);
-            else
-                QVERIFY(!before.contains(after.first()));
+            AIHooksEventRow* top = after.first();
+            if (reused) {
+                QCOMPARE(top, reused);
+            } else {
+                QVERIFY(!expected.contains(top));
+                const HookEvent newest = f.service.presetFilteredEvents().first();
+                QCOMPARE(top->event().id, newest.id);
+                AIHooksEventRow fresh(f.service, newest, f.clock.now());
+                QCOMPARE(labelTexts(top), labelTexts(&fresh));
+                QCOMPARE(top->findChild<AIHooksDot*>()->color(), fresh.findChild<AIHooksDot*>()->color());
+                const auto tips = [](AIHooksEventRow* row) {
+                    QStringList said;
+                    for (QWidget* part : row->findChildren<QWidget*>())
+                        said.append(part->toolTip());
+                    return said;
+                };
+                QCOMPARE(tips(top), tips(&fresh));
+                QCOMPARE(top->findChildren<AIHooksPillButton*>().size(),
+                         fresh.findChildren<AIHooksPillButton*>().size());
+            }
             after.removeFirst();
         }
         QCOMPARE(after, expected);
+        // The rows that stayed read the same, in the same texts.
+        for (AIHooksEventRow* row : std::as_const(after)) {
+            QCOMPARE(labelTexts(row), textsBefore.value(row));
+            QCOMPARE(row->findChildren<AIHooksRowText*>(), partsBefore.value(row));
+        }
         // The widgets' order is the list's order.
         const QList<HookEvent> listed = f.service.presetFilteredEvents();
         const auto rows = shown<AIHooksEventRow>(&view);
@@ -426,10 +458,9 @@ private slots:
         QVERIFY(labelTexts(&view).contains(QString::number(listed.size()) + QStringLiteral(" events")));
     }
 
-    // A new row may take over the light and texts of a row that left the list; it must then read
-    // and look as one built for its event, whatever the old row showed, and take them over only
-    // from a row with the same parts.
-    void aRowBuiltFromAnothersPartsLooksBuiltAnew_data() {
+    // A row that left the list may show a new event instead; it must then read and look as one
+    // built for that event, whatever it showed before, and do so only when it has the same parts.
+    void aReusedRowLooksBuiltAnew_data() {
         QTest::addColumn<QString>("donor");
         QTest::addColumn<QString>("event");
         QTest::addColumn<bool>("takes");
@@ -453,7 +484,7 @@ private slots:
                                        << "actions" << false;
     }
 
-    void aRowBuiltFromAnothersPartsLooksBuiltAnew() {
+    void aReusedRowLooksBuiltAnew() {
         QFETCH(QString, donor);
         QFETCH(QString, event);
         QFETCH(bool, takes);
@@ -494,9 +525,19 @@ private slots:
         auto* old = new AIHooksEventRow(f.service, shaped(donor), now.addSecs(3600), &host);
         (void)place(old);
         const HookEvent shown = shaped(event);
-        auto* built = new AIHooksEventRow(f.service, shown, now, &host, old);
+        const QStringList oldTexts = labelTexts(old);
+        QCOMPARE(old->showInstead(shown, now), takes);
         auto* fresh = new AIHooksEventRow(f.service, shown, now, &host);
-        QCOMPARE(old->findChildren<QLabel*>().isEmpty(), takes);
+        if (!takes) {
+            // A row of another shape keeps showing its own event, untouched.
+            QCOMPARE(labelTexts(old), oldTexts);
+            QVERIFY(old->event().id != shown.id);
+            return;
+        }
+        AIHooksEventRow* built = old;
+        QCOMPARE(built->event().id, shown.id);
+        QCOMPARE(built->findChildren<AIHooksPillButton*>().size(),
+                 fresh->findChildren<AIHooksPillButton*>().size());
 
         QCOMPARE(labelTexts(built), labelTexts(fresh));
         const auto tip = [](AIHooksEventRow* row) {
@@ -673,7 +714,22 @@ private slots:
             QCOMPARE(row.sizeHint(), reference->sizeHint());
             QCOMPARE(row.minimumSizeHint(), reference->minimumSizeHint());
             QCOMPARE(row.heightForWidth(w), reference->heightForWidth(w));
-            QCOMPARE(painted(&row, w, height), painted(reference, w, height));
+            // Text composited from the row's kept transparent picture rounds differently on glyph
+            // edges than text drawn straight onto the background: one level at most, which nobody
+            // can see. A stale picture (old words, font, place or colour) is far more than that.
+            const QImage shown = painted(&row, w, height);
+            const QImage plain = painted(reference, w, height);
+            QCOMPARE(shown.size(), plain.size());
+            int worst = 0;
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QRgb a = shown.pixel(x, y);
+                    const QRgb b = plain.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                }
+            }
+            QVERIFY2(worst <= 1, qPrintable(QStringLiteral("a pixel differs by %1 levels").arg(worst)));
         };
         compare(width);
         // Painted again as it is, and after each change.
