@@ -163,8 +163,9 @@ private slots:
         const QVector<quint32> ownerBefore = m_x->property(panelId(), "WM_TRANSIENT_FOR");
         m_x->movePointer(notchCentre());
         QTRY_COMPARE(engine().mode(), Mode::basic());
+        // The windows follow the mode a loop turn later.
+        QTRY_VERIFY(m_coordinator->notchWindowManager()->outsideWindow());
         NotchOutsideWindow* outside = m_coordinator->notchWindowManager()->outsideWindow();
-        QVERIFY(outside);
         QVERIFY(QTest::qWaitForWindowExposed(outside, X11Desktop::timeoutMs));
         const auto outsideId = static_cast<quint32>(outside->winId());
         QCOMPARE(m_x->property(panelId(), "WM_TRANSIENT_FOR"), QVector<quint32>{outsideId});
