@@ -1414,6 +1414,9 @@ END:VEVENT
         });
         // Every file read (the slow one, normal and three of to-dos), and a while for any answer.
         QTRY_VERIFY_WITH_TIMEOUT(store.parsedFileCount() == 5 && readWhenListed, 60000);
+        // A file read is answered from once its events are sorted for the asked range, which for
+        // the large calendar takes a while of its own in a sanitizer build.
+        QTRY_COMPARE_WITH_TIMEOUT(given.size(), answers.size(), 60000);
         QTest::qWait(100);
         QCOMPARE(given, answers);
         const QStringList expectedLists =
